@@ -1,0 +1,92 @@
+#pragma once
+// One item of user data in a data list. Every kind of data a control shows
+// derives from it; the list creates its entities and reports every change of
+// them through its controller.
+#include <cstdint>
+
+#include "model/TkvExposable.h"
+#include "model/UserValue.h"
+
+namespace kv {
+
+class TkvDataEntity;
+class TkvDataList;
+class TkvListController;
+
+// The class of entity a list creates, and the test that ChangeOwner uses to
+// accept an entity into a list (the class itself or a descendant).
+struct TkvEntityClass {
+    TkvDataEntity* (*Create)();
+    bool (*IsInstance)(const TkvDataEntity* Entity);
+};
+
+template <class T> const TkvEntityClass* EntityClassOf() {
+    static const TkvEntityClass entityClass{
+        []() -> TkvDataEntity* { return new T(); },
+        [](const TkvDataEntity* entity) { return dynamic_cast<const T*>(entity) != nullptr; }};
+    return &entityClass;
+}
+
+class TkvDataEntity : public TkvExposable {
+public:
+    TkvDataEntity() = default;
+
+    // Sends DeleteItem and ContentChanged while the list is still known, then
+    // lets go of the host's object and of the list.
+    void Detach() override;
+    virtual void SetVisible(bool Value);
+    virtual bool GetVisible() const { return m_visible; }
+    // Called once by the list that creates the entity; subclasses initialise
+    // themselves here.
+    virtual void SetOwner(TkvDataList* List);
+
+    // The position in the owning list; an error for a detached entity.
+    int GetIndex();
+    TkvDataList* GetOwner() const { return m_owningDataList; }
+    TkvDataList* OwningDataList() const { return m_owningDataList; }
+    // The index as last computed, without renumbering.
+    int32_t Index() const { return m_index; }
+
+    bool Selected() const { return m_selected; }
+    void SetSelected(bool Value);
+
+    // Asks the controller first, which may change the answer.
+    bool GetCanEdit();
+    // Stores only.
+    void SetCanEdit(bool Value) { m_canEdit = Value; }
+
+    void DoInfoPush();
+
+    void MoveTo(int NewIndex);
+    // Moves the entity into another list; does nothing unless NewList is
+    // another list that accepts this class of entity. An index outside
+    // 0..Count of NewList is an error that moves nothing.
+    void ChangeOwner(TkvDataList* NewList, int NewIndex);
+
+    const TUserReference& UserReference() const { return m_userReference; }
+    void SetUserReference(TUserReference Obj);
+    int32_t UserIntegerReference() const { return m_userIntegerReference; }
+    void SetUserIntegerReference(int32_t Value) { m_userIntegerReference = Value; }
+    const TUserVariant& UserVariantReference() const { return m_userVariantReference; }
+    void SetUserVariantReference(const TUserVariant& Value) { m_userVariantReference = Value; }
+
+protected:
+    ~TkvDataEntity() override = default;
+    // The controller of the owning list; nil when detached or when the list
+    // has been let go by its control.
+    TkvListController* Controller() const;
+
+private:
+    friend class TkvDataList;
+
+    bool m_selected{false};
+    bool m_visible{false};
+    bool m_canEdit{false};
+    TkvDataList* m_owningDataList{nullptr};
+    TUserReference m_userReference;
+    int32_t m_userIntegerReference{0};
+    TUserVariant m_userVariantReference;
+    int32_t m_index{0};
+};
+
+} // namespace kv

@@ -1,0 +1,60 @@
+#pragma once
+// An ordered set of data lists treated as one sequence of entities: the
+// tree's levels, a Gantt row's layers. It does not own its lists and reports
+// nothing itself; every change still reports through the entity's own list.
+#include <functional>
+#include <vector>
+
+#include "model/TkvExposable.h"
+
+namespace kv {
+
+class TkvDataEntity;
+class TkvDataList;
+
+class TkvDataList2lev : public TkvExposable {
+public:
+    // Asked for a list that does not exist yet; sets Supplied once the list
+    // at Index exists (it may add lists to Lists).
+    using TNeedDataList = std::function<void(TkvDataList2lev* Lists, int Index, bool& Supplied)>;
+
+    TkvDataList2lev() = default;
+
+    // Empties Entries; the lists themselves belong to others.
+    void Detach() override;
+    void Init();
+
+    int Count() const { return static_cast<int>(m_entries.size()); }
+    // The list at Index. Beyond the end, OnNeedDataList (when assigned) may
+    // supply it; nil when it does not. An index outside the range without a
+    // handler is an EListError.
+    TkvDataList* DataList(int Index);
+    void SetDataList(int Index, TkvDataList* List);
+    // Appends List unless it is already present.
+    void Add(TkvDataList* List);
+    void Delete(int Index);
+    void Remove(TkvDataList* List);
+    int IndexOf(TkvDataList* List) const;
+    void Clear();
+
+    // Deselects every item of every list, materialising virtual ones.
+    void ClearSelections();
+    // The first selected entity in walk order; nil when none is selected.
+    TkvDataEntity* FindSelected();
+    void SelectDataEntity(TkvDataEntity* Entity);
+    // Leave exactly one entity selected: the neighbour of the first selected
+    // one in walk order, wrapping round at the ends.
+    void SelectNext();
+    void SelectPrev();
+
+    TNeedDataList OnNeedDataList;
+
+protected:
+    ~TkvDataList2lev() override = default;
+
+private:
+    // Not owning.
+    std::vector<TkvDataList*> m_entries;
+};
+
+} // namespace kv

@@ -1,0 +1,60 @@
+#include "model/TkvDataList3lev.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/rtl/Exceptions.h"
+
+namespace kv {
+
+namespace {
+
+void CheckIndex(int index, int count) {
+    if (index < 0 || index >= count)
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+} // namespace
+
+void TkvDataList3lev::Detach() {
+    m_entries.clear();
+}
+
+void TkvDataList3lev::Init() {
+    m_entries.clear();
+}
+
+TkvDataList2lev* TkvDataList3lev::DataList2Lev(int Index) const {
+    CheckIndex(Index, Count());
+    return m_entries[Index];
+}
+
+void TkvDataList3lev::SetDataList2Lev(int Index, TkvDataList2lev* Lists2) {
+    CheckIndex(Index, Count());
+    m_entries[Index] = Lists2;
+}
+
+void TkvDataList3lev::Add(TkvDataList2lev* Lists2) {
+    m_entries.push_back(Lists2);
+}
+
+void TkvDataList3lev::Delete(int Index) {
+    CheckIndex(Index, Count());
+    m_entries.erase(m_entries.begin() + Index);
+}
+
+void TkvDataList3lev::Remove(TkvDataList2lev* Lists2) {
+    auto it = std::find(m_entries.begin(), m_entries.end(), Lists2);
+    if (it != m_entries.end()) m_entries.erase(it);
+}
+
+int TkvDataList3lev::IndexOf(TkvDataList2lev* Lists2) const {
+    auto it = std::find(m_entries.begin(), m_entries.end(), Lists2);
+    return it == m_entries.end() ? -1 : static_cast<int>(it - m_entries.begin());
+}
+
+void TkvDataList3lev::Clear() {
+    m_entries.clear();
+}
+
+} // namespace kv

@@ -1,0 +1,37 @@
+#pragma once
+// An ordered set of two-level lists (every Gantt row's layers, for one walk
+// over all time items). Not owning; a two-level list may stand in it twice.
+#include <vector>
+
+#include "model/TkvExposable.h"
+
+namespace kv {
+
+class TkvDataList2lev;
+
+class TkvDataList3lev : public TkvExposable {
+public:
+    TkvDataList3lev() = default;
+
+    void Detach() override;
+    void Init();
+
+    int Count() const { return static_cast<int>(m_entries.size()); }
+    // An index outside the range is an EListError.
+    TkvDataList2lev* DataList2Lev(int Index) const;
+    void SetDataList2Lev(int Index, TkvDataList2lev* Lists2);
+    void Add(TkvDataList2lev* Lists2);
+    void Delete(int Index);
+    void Remove(TkvDataList2lev* Lists2);
+    int IndexOf(TkvDataList2lev* Lists2) const;
+    void Clear();
+
+protected:
+    ~TkvDataList3lev() override = default;
+
+private:
+    // Not owning.
+    std::vector<TkvDataList2lev*> m_entries;
+};
+
+} // namespace kv
