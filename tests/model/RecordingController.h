@@ -27,7 +27,11 @@ public:
         Controller.ItemArrived = entity("ItemArrived");
         Controller.ItemLeaving = entity("ItemLeaving");
         Controller.ItemMoved = [this](TkvDataEntity* e, int oldIndex, int newIndex) {
-            Add("ItemMoved", e, nullptr, "," + std::to_string(oldIndex) + "," + std::to_string(newIndex));
+            std::string extra = ",";
+            extra += std::to_string(oldIndex);
+            extra += ",";
+            extra += std::to_string(newIndex);
+            Add("ItemMoved", e, nullptr, extra);
         };
         Controller.SelectionChanged = [this](TkvDataList* l, TkvDataEntity* e) {
             Add("SelectionChanged", e, l);
@@ -58,7 +62,12 @@ public:
         for (const Record& r : m_records) {
             std::string args;
             if (r.List) args += NameOf(r.List, "list");
-            if (r.Entity) args += (args.empty() ? "" : ",") + NameOf(r.Entity, "@" + std::to_string(r.Index));
+            if (r.Entity) {
+                std::string fallback = "@";
+                fallback += std::to_string(r.Index);
+                if (!args.empty()) args += ",";
+                args += NameOf(r.Entity, fallback);
+            }
             lines.push_back(r.Slot + "(" + args + r.Extra + ")");
         }
         return lines;

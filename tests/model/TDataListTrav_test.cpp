@@ -28,8 +28,11 @@ protected:
         for (int size : sizes) {
             char letter = static_cast<char>('A' + lists.size());
             lists.push_back(std::make_unique<ListHolder>(&rec.Controller));
-            for (int i = 0; i < size; ++i)
-                rec.Name((*lists.back())->Add(), std::string(1, letter) + std::to_string(i));
+            for (int i = 0; i < size; ++i) {
+                std::string name(1, letter);
+                name += std::to_string(i);
+                rec.Name((*lists.back())->Add(), name);
+            }
             lists2->Add(lists.back()->Get());
         }
     }
@@ -91,6 +94,12 @@ TEST_F(TravTest, ARotatedWalkBeyondTheEndLetsTheOwnerCreateTheMissingLists) {
     };
     EXPECT_EQ(Forward(TDataListTrav::CreateRotated(lists2, 4)), "A0 B0 ");
     EXPECT_EQ(lists2->Count(), 5);
+}
+
+TEST_F(TravTest, AWalkWhoseOwnerClaimsListsItNeverMadeStillEnds) {
+    Build({1, 1});
+    lists2->OnNeedDataList = [](TkvDataList2lev*, int, bool& supplied) { supplied = true; };
+    EXPECT_EQ(Forward(TDataListTrav::CreateRotated(lists2, 4)), "A0 ");
 }
 
 TEST_F(TravTest, AnOrderedWalkFollowsItsOrderOfAnyLength) {

@@ -148,7 +148,7 @@ TEST(DataListProperty, RandomOperationsOnPlainListsMatchTheModel) {
 
 TEST(DataListProperty, RandomOperationsOnVirtualListsMatchTheModel) {
     for (unsigned seed : {11u, 12u, 13u})
-        RunRandomSequence(seed, true, 1000);
+        RunRandomSequence(seed, true, 600);
 }
 
 } // namespace

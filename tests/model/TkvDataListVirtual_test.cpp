@@ -96,14 +96,14 @@ TEST_F(VirtualListTest, AReleasingControllerKeepsTheWindowSmall) {
         ASSERT_LE(list->WindowSize(), TkvDataList::MaxWindowBeforeCompact);
     }
     EXPECT_TRUE(ListInvariantsHold(list.Get()));
-    std::string first = "@" + std::to_string(list->VirtualBefore());
+    std::string first = std::to_string(list->VirtualBefore());
     rec.Reset();
     list->GetItem(0);
     // Released entities leave like deleted ones: DeleteItem, then ContentChanged.
     Log log = rec.Log();
     ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(log[0], "VirtualUnLoad(" + first + ")");
-    EXPECT_EQ(log[1], "DeleteItem(" + first + ")");
+    EXPECT_EQ(log[0], "VirtualUnLoad(@" + first + ")");
+    EXPECT_EQ(log[1], "DeleteItem(@" + first + ")");
     EXPECT_EQ(log[2], "ContentChanged(L)");
     EXPECT_EQ(list->VirtualBefore(), 0);
     EXPECT_EQ(list->WindowSize(), 1);
