@@ -300,7 +300,9 @@ HRESULT TDispatcher::Invoke(const TInterfaceInfo& info, void* self, DISPID id, R
         VARIANT& slot = frame.m_args[p];
         frame.m_refs[p] = nullptr;
         const VARIANT* arg = given[p];
-        const bool missing = !arg || IsMissing(*arg);
+        // A VARIANT parameter may carry an error value; only an optional one reads it as "missing".
+        const bool missing =
+            !arg || (IsMissing(*arg) && (param.vt != VT_VARIANT || (param.flags & PARAMFLAG_FOPT)));
         badArg = givenIndex[p];
         if (missing && !(param.flags & PARAMFLAG_FOPT)) {
             if (arg) {
