@@ -253,8 +253,11 @@ HRESULT TDispatcher::Invoke(const TInterfaceInfo& info, void* self, DISPID id, R
     if (result) VariantInit(result);
 
     const int n = member->paramCount;
-    const VARIANT* given[kMaxDispatchParams] = {};
-    UINT givenIndex[kMaxDispatchParams] = {};
+    // Only the member's own parameters are touched: a call stays cheap.
+    const VARIANT* given[kMaxDispatchParams];
+    UINT givenIndex[kMaxDispatchParams];
+    VARIANT* storeBack[kMaxDispatchParams];
+    for (int p = 0; p < n; ++p) given[p] = nullptr, givenIndex[p] = 0, storeBack[p] = nullptr;
     auto fail = [&](HRESULT hr, UINT index) {
         if (argError) *argError = index;
         return hr;
@@ -291,8 +294,6 @@ HRESULT TDispatcher::Invoke(const TInterfaceInfo& info, void* self, DISPID id, R
     TInvokeFrame frame;
     for (int p = 0; p < n; ++p)
         VariantInit(&frame.m_args[p]);
-    // Caller VARIANTs that receive a by-reference result after the call.
-    VARIANT* storeBack[kMaxDispatchParams] = {};
     HRESULT hr = S_OK;
     UINT badArg = 0;
     for (int p = 0; p < n && SUCCEEDED(hr); ++p) {
@@ -350,6 +351,7 @@ HRESULT TDispatcher::Invoke(const TInterfaceInfo& info, void* self, DISPID id, R
             hr = DefaultArg(param, slot);
         else
             EmptyOut(param, slot);
+        // The caller's VARIANT receives the by-reference result after the call.
         storeBack[p] = target;
         frame.m_refs[p] = ValueField(slot, param.vt);
     }

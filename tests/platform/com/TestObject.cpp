@@ -118,8 +118,10 @@ HRESULT TTestObject::Describe(VARIANT value, BSTR* result) {
     return SafeCall(IID_ITestObject, [&] {
         if (value.vt == VT_ERROR && value.scode == DISP_E_PARAMNOTFOUND) return Give("Missing", result);
         std::string text = TypeName(value.vt);
-        if (value.vt != VT_EMPTY && value.vt != VT_NULL && value.vt != VT_DISPATCH)
-            text += ":" + Variant(value).ToString();
+        if (value.vt != VT_EMPTY && value.vt != VT_NULL && value.vt != VT_DISPATCH) {
+            std::string shown = Variant(value).ToString();
+            text.append(1, ':').append(shown);
+        }
         return Give(text, result);
     });
 }

@@ -62,9 +62,9 @@ std::string Outcome(const Variant& source, VARTYPE vt, USHORT flags = 0) {
         return buffer;
     }
     case VT_CY:
-        return "cy" + std::to_string(result.Raw().cyVal.int64);
+        return std::string("cy").append(std::to_string(result.Raw().cyVal.int64));
     case VT_BSTR:
-        return "'" + Utf8FromBstr(result.Raw().bstrVal) + "'";
+        return std::string(1, '\'').append(Utf8FromBstr(result.Raw().bstrVal)).append(1, '\'');
     case VT_EMPTY:
         return "empty";
     case VT_NULL:
