@@ -14,11 +14,11 @@ constexpr const char* NoBreakSpace = "\xC2\xA0";
 
 TFormatSettings MakeEnglishGB() {
     TFormatSettings fs;
-    fs.ShortDateFormat = "dd/MM/yyyy";
-    fs.LongDateFormat = "dd MMMM yyyy";
-    fs.ShortTimeFormat = "HH:mm";
-    fs.LongTimeFormat = "HH:mm:ss";
-    fs.CurrencyString = "\xC2\xA3"; // £
+    fs.ShortDateFormat = std::string("dd/MM/yyyy");
+    fs.LongDateFormat = std::string("dd MMMM yyyy");
+    fs.ShortTimeFormat = std::string("HH:mm");
+    fs.LongTimeFormat = std::string("HH:mm:ss");
+    fs.CurrencyString = std::string("\xC2\xA3"); // £
     fs.CurrencyFormat = 0;
     fs.NegCurrFormat = 1;
     fs.Locale = LOCALE_EN_GB;
@@ -33,16 +33,16 @@ TFormatSettings MakeGerman() {
                           "Jul", "Aug", "Sep",        "Okt", "Nov", "Dez"};
     fs.LongMonthNames = {"Januar", "Februar", "M\xC3\xA4rz", "April",   "Mai",      "Juni",
                          "Juli",   "August",  "September",   "Oktober", "November", "Dezember"};
-    fs.ShortDateFormat = "dd.MM.yyyy";
-    fs.LongDateFormat = "dddd, d. MMMM yyyy";
-    fs.ShortTimeFormat = "HH:mm";
-    fs.LongTimeFormat = "HH:mm:ss";
-    fs.DateSeparator = ".";
-    fs.DecimalSeparator = ",";
-    fs.ThousandSeparator = ".";
-    fs.TimeAMString = "";
-    fs.TimePMString = "";
-    fs.CurrencyString = "\xE2\x82\xAC"; // €
+    fs.ShortDateFormat = std::string("dd.MM.yyyy");
+    fs.LongDateFormat = std::string("dddd, d. MMMM yyyy");
+    fs.ShortTimeFormat = std::string("HH:mm");
+    fs.LongTimeFormat = std::string("HH:mm:ss");
+    fs.DateSeparator = std::string(".");
+    fs.DecimalSeparator = std::string(",");
+    fs.ThousandSeparator = std::string(".");
+    fs.TimeAMString = std::string("");
+    fs.TimePMString = std::string("");
+    fs.CurrencyString = std::string("\xE2\x82\xAC"); // €
     fs.CurrencyFormat = 3;
     fs.NegCurrFormat = 8;
     fs.Locale = LOCALE_DE_DE;
@@ -79,15 +79,15 @@ TFormatSettings MakeFrench() {
                          "novembre",
                          "d\xC3\xA9"
                          "cembre"};
-    fs.ShortDateFormat = "dd/MM/yyyy";
-    fs.LongDateFormat = "dddd d MMMM yyyy";
-    fs.ShortTimeFormat = "HH:mm";
-    fs.LongTimeFormat = "HH:mm:ss";
-    fs.DecimalSeparator = ",";
-    fs.ThousandSeparator = NoBreakSpace;
-    fs.TimeAMString = "";
-    fs.TimePMString = "";
-    fs.CurrencyString = "\xE2\x82\xAC"; // €
+    fs.ShortDateFormat = std::string("dd/MM/yyyy");
+    fs.LongDateFormat = std::string("dddd d MMMM yyyy");
+    fs.ShortTimeFormat = std::string("HH:mm");
+    fs.LongTimeFormat = std::string("HH:mm:ss");
+    fs.DecimalSeparator = std::string(",");
+    fs.ThousandSeparator = std::string(NoBreakSpace);
+    fs.TimeAMString = std::string("");
+    fs.TimePMString = std::string("");
+    fs.CurrencyString = std::string("\xE2\x82\xAC"); // €
     fs.CurrencyFormat = 3;
     fs.NegCurrFormat = 8;
     fs.Locale = LOCALE_FR_FR;
@@ -102,16 +102,16 @@ TFormatSettings MakeSwedish() {
     fs.ShortMonthNames = {"jan", "feb", "mar", "apr", "maj", "jun", "jul", "aug", "sep", "okt", "nov", "dec"};
     fs.LongMonthNames = {"januari", "februari", "mars",      "april",   "maj",      "juni",
                          "juli",    "augusti",  "september", "oktober", "november", "december"};
-    fs.ShortDateFormat = "yyyy-MM-dd";
-    fs.LongDateFormat = "d MMMM yyyy";
-    fs.ShortTimeFormat = "HH:mm";
-    fs.LongTimeFormat = "HH:mm:ss";
-    fs.DateSeparator = "-";
-    fs.DecimalSeparator = ",";
-    fs.ThousandSeparator = NoBreakSpace;
-    fs.TimeAMString = "fm";
-    fs.TimePMString = "em";
-    fs.CurrencyString = "kr";
+    fs.ShortDateFormat = std::string("yyyy-MM-dd");
+    fs.LongDateFormat = std::string("d MMMM yyyy");
+    fs.ShortTimeFormat = std::string("HH:mm");
+    fs.LongTimeFormat = std::string("HH:mm:ss");
+    fs.DateSeparator = std::string("-");
+    fs.DecimalSeparator = std::string(",");
+    fs.ThousandSeparator = std::string(NoBreakSpace);
+    fs.TimeAMString = std::string("fm");
+    fs.TimePMString = std::string("em");
+    fs.CurrencyString = std::string("kr");
     fs.CurrencyFormat = 3;
     fs.NegCurrFormat = 8;
     fs.Locale = LOCALE_SV_SE;

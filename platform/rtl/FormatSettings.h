@@ -92,7 +92,7 @@ bool IsLocaleSupported(LCID locale);
 template <int N> TNameArray<N>::TNameArray(std::initializer_list<const char*> names) {
     size_t i = 0;
     for (const char* name : names)
-        if (i < N) m_names[i++] = name;
+        if (i < N) m_names[i++] = std::string(name);
 }
 
 void ThrowNameIndexError(int index, int count);
