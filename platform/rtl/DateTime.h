@@ -70,7 +70,9 @@ int64_t Trunc(double value);
 // The fractional part, with the sign of the value.
 double Frac(double value);
 
-// Joins a date (whole days) and a time of day under the negative-date convention.
+// Joins a date (whole days) and a time of day under the negative-date
+// convention. Before 1899-12-30 "date + time" is wrong (-1 + 0.25 reads as
+// 1899-12-30 18:00); this is the way to put the two together.
 TDateTime ComposeDateTime(TDateTime date, TDateTime time);
 // The date part (time of day cleared) and the time-of-day part.
 TDateTime DateOf(TDateTime value);
