@@ -257,7 +257,8 @@ HRESULT TDispatcher::Invoke(const TInterfaceInfo& info, void* self, DISPID id, R
     const VARIANT* given[kMaxDispatchParams];
     UINT givenIndex[kMaxDispatchParams];
     VARIANT* storeBack[kMaxDispatchParams];
-    for (int p = 0; p < n; ++p) given[p] = nullptr, givenIndex[p] = 0, storeBack[p] = nullptr;
+    for (int p = 0; p < n; ++p)
+        given[p] = nullptr, givenIndex[p] = 0, storeBack[p] = nullptr;
     auto fail = [&](HRESULT hr, UINT index) {
         if (argError) *argError = index;
         return hr;

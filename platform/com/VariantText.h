@@ -11,13 +11,14 @@ namespace kv {
 // The locale's decimal separator.
 std::u16string DecimalSeparatorText();
 
-// Up to 15 significant digits, the locale's decimal separator.
+// Up to 15 significant digits (the shortest form), the locale's decimal separator.
 std::u16string FormatNumberText(double value, int significantDigits = 15);
-// Optional blanks and sign, digits with one decimal separator, an optional
-// exponent. Anything else (including an empty string) is refused.
+// Optional blanks and sign, digits with the locale's decimal separator, an
+// optional exponent. Anything else (including an empty string) is refused.
 bool ParseNumberText(std::u16string_view text, double& value);
 
-// Date only when there is no time of day, time only when the date part is 0.
+// Date only when there is no time of day, time only when the date part is 0;
+// the locale's short date and long time formats.
 std::u16string FormatDateText(DATE value);
 bool ParseDateText(std::u16string_view text, DATE& value);
 

@@ -6,6 +6,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/OleException.h"
+#include "platform/rtl/FormatSettings.h"
 #include "tests/platform/com/TestObject.h"
 
 using namespace kv;
@@ -93,7 +94,7 @@ TEST(VariantChangeType, FollowsTheConversionRules) {
         {Str("1,5"), VT_R8, 0, "mismatch"},
         {Str("0x10"), VT_I4, 0, "mismatch"},
         {R8(0.1), VT_BSTR, 0, "'0.1'"},
-        {R8(1e20), VT_BSTR, 0, "'1E+20'"},
+        {R8(1e20), VT_BSTR, 0, "'1E20'"},
         {R8(1.0 / 3.0), VT_BSTR, 0, "'0.333333333333333'"},
         // floats to integers round half to even
         {R8(2.5), VT_I4, 0, "2"},
@@ -126,7 +127,7 @@ TEST(VariantChangeType, FollowsTheConversionRules) {
         {Date(45000.75), VT_BSTR, 0, "'3/15/2023 6:00:00 PM'"},
         {Date(0.25), VT_BSTR, 0, "'6:00:00 AM'"},
         {Str("3/15/2023"), VT_DATE, 0, "45000"},
-        {Str("2023-03-15 18:00"), VT_DATE, 0, "45000.75"},
+        {Str("3/15/2023 6:00 PM"), VT_DATE, 0, "45000.75"},
         {Str("12:00:00 PM"), VT_DATE, 0, "0.5"},
         {Str("2/30/2023"), VT_DATE, 0, "mismatch"},
         {Str("25:00"), VT_DATE, 0, "mismatch"},
@@ -154,6 +155,20 @@ TEST(VariantChangeType, FollowsTheConversionRules) {
     for (const Case& c : cases)
         EXPECT_EQ(Outcome(c.source, c.vt, c.flags), c.expected)
             << "from vt " << c.source.Type() << " to vt " << c.vt;
+}
+
+TEST(VariantChangeType, FollowsTheCurrentLocale) {
+    SetLocale(LOCALE_DE_DE);
+    std::string number = Outcome(R8(1.5), VT_BSTR), parsed = Outcome(Str("1,5"), VT_R8),
+                day = Outcome(Date(45000), VT_BSTR), read = Outcome(Str("15.03.2023"), VT_DATE),
+                currency = Outcome(Cy(15000), VT_BSTR);
+    SetLocale(LOCALE_EN_US);
+    EXPECT_EQ(number, "'1,5'");
+    EXPECT_EQ(parsed, "1.5");
+    EXPECT_EQ(day, "'15.03.2023'");
+    EXPECT_EQ(read, "45000");
+    EXPECT_EQ(currency, "'1,5'");
+    EXPECT_EQ(Outcome(Str("1,5"), VT_R8), "mismatch") << "not a number in en-US";
 }
 
 TEST(VariantChangeType, ReadsThroughReferencesAndConvertsInPlace) {
