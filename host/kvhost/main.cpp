@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/rtl/DateFormat.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Version.h"
 
 namespace {
@@ -11,6 +13,15 @@ namespace {
 int Demo() {
     std::printf("kvMorvax %s\n", kv::LibraryVersion());
     std::printf("The controls are not built yet; this demo runs the parts that exist.\n");
+    // The run-time library: one date in the labels a time scale would write, in two locales.
+    const kv::TDateTime sample = kv::EncodeDate(2024, 2, 29) + kv::EncodeTime(14, 5, 0, 0);
+    for (kv::LCID locale : {kv::LOCALE_EN_US, kv::LOCALE_DE_DE}) {
+        const kv::TFormatSettings fs = kv::LocaleFormatSettings(locale);
+        std::printf("  %s | %s | %s | %s\n", kv::FormatDateTime("dddddd", sample, fs).c_str(),
+                    kv::FormatDateTime("c", sample, fs).c_str(),
+                    kv::FormatDateTime("mmmm yyyy", sample, fs).c_str(),
+                    kv::Format(fs, "%n", 1234567.891).c_str());
+    }
     return 0;
 }
 

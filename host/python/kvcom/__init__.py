@@ -1,0 +1,17 @@
+"""Automation client on ctypes: calls an object's IDispatch by name.
+
+    import kvcom
+    runtime = kvcom.Runtime(ctypes.CDLL(path_of_a_library_linking_kvrt))
+    obj = kvcom.Dispatch(runtime, pointer)       # takes over one reference
+    obj.put("Count", 3); obj.get("Count"); obj.call("Add", 2, 3)
+    obj.Count = 3; obj.Count; obj.Add(2, 3)      # with the library's data module loaded
+
+Automation errors become ComError carrying the callee's message. Strings
+cross as UTF-16 BSTRs; dates as datetime.datetime; kvcom.Ref(value) passes a
+value by reference and holds the result afterwards.
+"""
+from .client import (ComError, Dispatch, Ref, Runtime, MISSING, NULL, load_typelib, guid_to_str,
+                     date_from_ole, date_to_ole)
+
+__all__ = ['ComError', 'Dispatch', 'Ref', 'Runtime', 'MISSING', 'NULL', 'load_typelib', 'guid_to_str',
+           'date_from_ole', 'date_to_ole']

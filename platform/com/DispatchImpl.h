@@ -1,0 +1,29 @@
+#pragma once
+// TDispatchImpl<I>: IDispatch for a generated dual interface I, answered from
+// I's generated tables. An object derives from it once per dual interface, so
+// each interface's function table has its own Invoke with its own dispatch ids.
+#include "platform/com/DispatchTable.h"
+
+namespace kv {
+
+template <class I> class TDispatchImpl : public I {
+public:
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        if (!count) return E_INVALIDARG;
+        *count = 1;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
+        return TDispatcher::GetTypeInfo(I::TypeLibrary(), I::DispatchInfo(), index, info);
+    }
+    HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        return TDispatcher::GetIDsOfNames(I::DispatchInfo(), iid, names, count, ids);
+    }
+    HRESULT Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* exception, UINT* argError) override {
+        return TDispatcher::Invoke(I::DispatchInfo(), static_cast<I*>(this), id, iid, flags, params, result,
+                                   exception, argError);
+    }
+};
+
+} // namespace kv

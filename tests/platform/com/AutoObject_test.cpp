@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "platform/com/Bstr.h"
+#include "platform/com/ErrorInfo.h"
+#include "tests/platform/com/TestObject.h"
+
+using namespace kv;
+
+namespace {
+struct AutoObjectTest : ::testing::Test {
+    ComPtr<IDispatch> object = ComPtr<IDispatch>::Attach(kvTestCreateObject());
+};
+
+// An object whose count the owner keeps alive, as the data objects do.
+class TKeptObject final : public TAutoObjectFor<TDispatchImpl<ITestAlt>> {
+public:
+    explicit TKeptObject(int& releases) : m_releases(releases) {}
+    ULONG ObjRelease() override {
+        ++m_releases;
+        return TAutoObject::ObjRelease() ? 1 : 0;
+    }
+    HRESULT Add(int32_t a, int32_t b, int32_t* result) override {
+        *result = a + b;
+        return S_OK;
+    }
+
+private:
+    int& m_releases;
+};
+} // namespace
+
+TEST_F(AutoObjectTest, AnswersDeclaredInterfacesWithOneIdentity) {
+    ComPtr<IUnknown> unknown, again;
+    ASSERT_EQ(object->QueryInterface(IUnknown::Iid, unknown.OutVoid()), S_OK);
+    auto alt = object.As<ITestAlt>();
+    auto v1 = object.As<ITestObject>();
+    auto v2 = object.As<ITestObject2>();
+    ASSERT_TRUE(alt && v1 && v2);
+    ASSERT_EQ(alt->QueryInterface(IUnknown::Iid, again.OutVoid()), S_OK);
+    EXPECT_EQ(unknown.Get(), again.Get()) << "IUnknown is the same pointer from every interface";
+    EXPECT_EQ(static_cast<IDispatch*>(v2.Get()), object.Get()) << "IDispatch is the default interface";
+    EXPECT_TRUE(object.As<ISupportErrorInfo>());
+    EXPECT_TRUE(object.As<ITestIdentity>());
+
+    void* none = reinterpret_cast<void*>(1);
+    EXPECT_EQ(object->QueryInterface(IErrorInfo::Iid, &none), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(object->QueryInterface(IUnknown::Iid, nullptr), E_POINTER);
+}
+
+TEST_F(AutoObjectTest, SupportsErrorInfoForItsInterfaces) {
+    auto support = object.As<ISupportErrorInfo>();
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(ITestObject::Iid), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IErrorInfo::Iid), S_FALSE);
+}
+
+TEST_F(AutoObjectTest, AFailureThroughTheVtableCarriesItsMessageAsErrorInfo) {
+    auto test = object.As<ITestObject>();
+    Bstr message("Incorrect intervall");
+    HRESULT hr = test->Fail(message.Get());
+    EXPECT_TRUE(FAILED(hr));
+    ComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, info.Out()), S_OK);
+    Bstr description, source;
+    info->GetDescription(description.Out());
+    info->GetSource(source.Out());
+    EXPECT_EQ(description.Utf8(), "Incorrect intervall");
+    EXPECT_EQ(source.Utf8(), "TestLib.TestObject");
+
+    Bstr item;
+    EXPECT_TRUE(FAILED(test->get_Item(9, item.Out())));
+    EXPECT_EQ(TakeErrorInfoText(), "List index out of bounds (9)");
+}
+
+TEST(AutoObject, ReferenceCountingGoesThroughTheOverridableHooks) {
+    int releases = 0;
+    auto* kept = new TKeptObject(releases);
+    ITestAlt* alt = kept;
+    alt->AddRef();
+    ComPtr<IDispatch> viaQuery;
+    alt->QueryInterface(IDispatch::Iid, viaQuery.OutVoid());
+    viaQuery.Reset();
+    EXPECT_EQ(releases, 1);
+    alt->Release();
+    EXPECT_EQ(releases, 2);
+}
+
+TEST(AutoObject, LastReleaseDestroysTheObject) {
+    int before = kvTestLiveObjects();
+    IDispatch* object = kvTestCreateObject();
+    EXPECT_EQ(kvTestLiveObjects(), before + 1);
+    object->Release();
+    EXPECT_EQ(kvTestLiveObjects(), before);
+}
