@@ -2,12 +2,18 @@
 
 #include <string>
 
-#include "model/ExposableRef.h"
 #include "model/TkvDataList.h"
 #include "model/TkvListController.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kv {
+
+void* TkvDataEntity::FindInterface(REFIID iid) {
+    if (iid == IkvDataEntity::Iid || iid == IDispatch::Iid) return static_cast<IkvDataEntity*>(&m_automation);
+    if (iid == IDataObject::Iid) return static_cast<IDataObject*>(&m_automation);
+    if (iid == IkvExposable::Iid) return static_cast<IkvExposable*>(&m_automation);
+    return nullptr;
+}
 
 TkvListController* TkvDataEntity::Controller() const {
     return m_owningDataList ? m_owningDataList->Controller() : nullptr;
@@ -73,7 +79,7 @@ void TkvDataEntity::ChangeOwner(TkvDataList* NewList, int NewIndex) {
     NewList->CheckInsertIndex(NewIndex);
 
     // A handler may delete the entity while it travels.
-    ExposableRef<TkvDataEntity> keepAlive(this);
+    ComPtr<TkvDataEntity> keepAlive(this);
     if (TkvListController* controller = oldList->Controller(); controller && controller->ItemLeaving)
         controller->ItemLeaving(this);
     if (m_owningDataList != oldList) return;
@@ -96,7 +102,7 @@ void TkvDataEntity::SetUserReference(TUserReference Obj) {
     // same object again never frees it in between.
     TUserReference old = std::move(m_userReference);
     m_userReference = std::move(Obj);
-    old.reset();
+    old.Reset();
 }
 
 } // namespace kv

@@ -4,14 +4,21 @@
 // them through its controller.
 #include <cstdint>
 
+#include "model/DataEntityAutomation.h"
 #include "model/TkvExposable.h"
-#include "model/UserValue.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/Variant.h"
 
 namespace kv {
 
 class TkvDataEntity;
 class TkvDataList;
 class TkvListController;
+
+// The object a host attaches to an entity, compared by identity, and the
+// value it attaches, compared with the platform's Variant equality.
+using TUserReference = ComPtr<IDispatch>;
+using TUserVariant = Variant;
 
 // The class of entity a list creates, and the test that ChangeOwner uses to
 // accept an entity into a list (the class itself or a descendant).
@@ -70,8 +77,13 @@ public:
     const TUserVariant& UserVariantReference() const { return m_userVariantReference; }
     void SetUserVariantReference(const TUserVariant& Value) { m_userVariantReference = Value; }
 
+    // The entity's interface, without a reference added.
+    IkvDataEntity* Interface() { return &m_automation; }
+    IUnknown* Identity() override { return static_cast<IkvDataEntity*>(&m_automation); }
+
 protected:
     ~TkvDataEntity() override = default;
+    void* FindInterface(REFIID iid) override;
     // The controller of the owning list; nil when detached or when the list
     // has been let go by its control.
     TkvListController* Controller() const;
@@ -87,6 +99,7 @@ private:
     int32_t m_userIntegerReference{0};
     TUserVariant m_userVariantReference;
     int32_t m_index{0};
+    DataEntityAutomation m_automation{*this};
 };
 
 } // namespace kv

@@ -4,7 +4,6 @@
 #include <climits>
 #include <string>
 
-#include "model/ExposableRef.h"
 #include "model/TkvListController.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -47,6 +46,13 @@ void MergeSort(std::vector<TkvDataEntity*>& items, std::vector<TkvDataEntity*>& 
 }
 
 } // namespace
+
+void* TkvDataList::FindInterface(REFIID iid) {
+    if (iid == IkvDataList2::Iid || iid == IDispatch::Iid) return static_cast<IkvDataList2*>(&m_automation);
+    if (iid == IkvDataList::Iid) return static_cast<IkvDataList*>(&m_automation);
+    if (iid == IkvExposable::Iid) return static_cast<IkvExposable*>(&m_automation);
+    return nullptr;
+}
 
 TkvDataList::~TkvDataList() {
     // Entities the host added after the control let the list go; nobody
@@ -341,7 +347,10 @@ void TkvDataList::Sort(bool Descending) {
 
     std::vector<TkvDataEntity*> items = m_window;
     // The comparison is the host's: it must not free what is being sorted.
-    std::vector<ExposableRef<TkvDataEntity>> held(items.begin(), items.end());
+    std::vector<ComPtr<TkvDataEntity>> held;
+    held.reserve(items.size());
+    for (TkvDataEntity* entity : items)
+        held.emplace_back(entity);
     uint64_t changeCount = m_changeCount;
     auto less = [this](TkvDataEntity* a, TkvDataEntity* b) {
         if (!m_controller || !m_controller->EntityCompare)
@@ -396,9 +405,9 @@ void TkvDataList::Move(int OldIndex, int NewIndex) {
     }
 }
 
-TkvDataEntity* TkvDataList::FindFromUserReference(const TUserReference& Obj) {
+TkvDataEntity* TkvDataList::FindFromUserReference(IDispatch* Obj) {
     for (int i = 0; i < Count(); ++i)
-        if (TkvDataEntity* entity = GetItem(i); entity && entity->UserReference() == Obj) return entity;
+        if (TkvDataEntity* entity = GetItem(i); entity && entity->UserReference().Get() == Obj) return entity;
     return nullptr;
 }
 
@@ -412,8 +421,8 @@ TkvDataEntity* TkvDataList::FindFromUserIntegerReference(int32_t Value) {
 TkvDataEntity* TkvDataList::FindFromUserVariantReference(const TUserVariant& Value) {
     for (int i = 0; i < Count(); ++i) {
         TkvDataEntity* entity = GetItem(i);
-        if (!entity || IsEmpty(entity->UserVariantReference())) continue;
-        if (UserValuesEqual(entity->UserVariantReference(), Value)) return entity;
+        if (!entity || entity->UserVariantReference().IsEmpty()) continue;
+        if (entity->UserVariantReference().Equals(Value)) return entity;
     }
     return nullptr;
 }

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/DataListAutomation.h"
 #include "model/TkvDataEntity.h"
 #include "model/TkvExposable.h"
-#include "model/UserValue.h"
 
 namespace kv {
 
@@ -56,7 +56,8 @@ public:
     // Both indexes must lie in the list; otherwise an EListError and nothing changes.
     void Move(int OldIndex, int NewIndex);
 
-    TkvDataEntity* FindFromUserReference(const TUserReference& Obj);
+    // The very pointer given, with no interface query.
+    TkvDataEntity* FindFromUserReference(IDispatch* Obj);
     TkvDataEntity* FindFromUserIntegerReference(int32_t Value);
     TkvDataEntity* FindFromUserVariantReference(const TUserVariant& Value);
 
@@ -70,8 +71,14 @@ public:
     int VirtualAfter() const { return m_virtualAfter; }
     int WindowSize() const { return static_cast<int>(m_window.size()); }
 
+    // The list's interfaces, without a reference added.
+    IkvDataList* Interface() { return &m_automation; }
+    IkvDataList2* Interface2() { return &m_automation; }
+    IUnknown* Identity() override { return static_cast<IkvDataList2*>(&m_automation); }
+
 protected:
     ~TkvDataList() override;
+    void* FindInterface(REFIID iid) override;
 
 private:
     friend class TkvDataEntity;
@@ -104,6 +111,7 @@ private:
     // Counts every change of the window, so that a sort notices a handler
     // that changed the list under it.
     uint64_t m_changeCount{0};
+    DataListAutomation m_automation{*this};
 };
 
 } // namespace kv

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "model/ExposableIdentity.h"
 #include "model/TkvExposable.h"
 
 namespace kv {
@@ -49,12 +50,16 @@ public:
 
     TNeedDataList OnNeedDataList;
 
+    IUnknown* Identity() override { return &m_identity; }
+
 protected:
     ~TkvDataList2lev() override = default;
+    void* FindInterface(REFIID iid) override { return m_identity.Find(iid); }
 
 private:
     // Not owning.
     std::vector<TkvDataList*> m_entries;
+    ExposableIdentity m_identity{*this};
 };
 
 } // namespace kv

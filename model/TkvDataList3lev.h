@@ -3,6 +3,7 @@
 // over all time items). Not owning; a two-level list may stand in it twice.
 #include <vector>
 
+#include "model/ExposableIdentity.h"
 #include "model/TkvExposable.h"
 
 namespace kv {
@@ -26,12 +27,16 @@ public:
     int IndexOf(TkvDataList2lev* Lists2) const;
     void Clear();
 
+    IUnknown* Identity() override { return &m_identity; }
+
 protected:
     ~TkvDataList3lev() override = default;
+    void* FindInterface(REFIID iid) override { return m_identity.Find(iid); }
 
 private:
     // Not owning.
     std::vector<TkvDataList2lev*> m_entries;
+    ExposableIdentity m_identity{*this};
 };
 
 } // namespace kv

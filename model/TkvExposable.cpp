@@ -2,14 +2,14 @@
 
 namespace kv {
 
-int32_t TkvExposable::ObjAddRef() {
-    return ++m_externalRefCount;
+ULONG TkvExposable::ObjAddRef() {
+    return static_cast<ULONG>(++m_externalRefCount);
 }
 
-int32_t TkvExposable::ObjRelease() {
+ULONG TkvExposable::ObjRelease() {
     int32_t count = --m_externalRefCount;
     if (count == 0 && m_freePending) delete this;
-    return count;
+    return static_cast<ULONG>(count);
 }
 
 void TkvExposable::DetachAndFree() {

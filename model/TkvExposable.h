@@ -6,19 +6,24 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/com/AutoObject.h"
+
 namespace kv {
 
-class TkvExposable {
+class TkvExposable : public TAutoObject {
 public:
     TkvExposable() = default;
     TkvExposable(const TkvExposable&) = delete;
     TkvExposable& operator=(const TkvExposable&) = delete;
 
-    // Reference-count hooks: they count the references held through the
-    // object's interfaces. A count reaching 0 frees the object only once its
-    // owner has let it go.
-    virtual int32_t ObjAddRef();
-    virtual int32_t ObjRelease();
+    HRESULT QueryInterface(REFIID iid, void** object) override { return ObjQueryInterface(iid, object); }
+    ULONG AddRef() override { return ObjAddRef(); }
+    ULONG Release() override { return ObjRelease(); }
+
+    // Count the references held through the object's interfaces. A count
+    // reaching 0 frees the object only once its owner has let it go.
+    ULONG ObjAddRef() override;
+    ULONG ObjRelease() override;
 
     // Unlinks the object from its owner and sends what its leaving causes.
     virtual void Detach() = 0;
@@ -30,8 +35,10 @@ public:
     int32_t ExternalRefCount() const { return m_externalRefCount.load(); }
     bool FreePending() const { return m_freePending; }
 
+    std::string ErrorSource() const override { return "kvMorvaxControl"; }
+
 protected:
-    virtual ~TkvExposable() = default;
+    ~TkvExposable() override = default;
 
 private:
     std::atomic<int32_t> m_externalRefCount{0};

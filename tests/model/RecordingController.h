@@ -123,4 +123,17 @@ private:
     TkvDataList* m_list;
 };
 
+// An automation object such as a host attaches to an entity: here an entity
+// of a list of its own, whose count shows who holds references to it.
+class HostObject {
+public:
+    HostObject() : m_entity(m_list->Add()) {}
+    IDispatch* Dispatch() const { return m_entity->Interface(); }
+    int References() const { return m_entity->ExternalRefCount(); }
+
+private:
+    ListHolder m_list{nullptr};
+    TkvDataEntity* m_entity;
+};
+
 } // namespace kv::test

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/ExposableRef.h"
 #include "model/TkvDataList.h"
+#include "platform/com/ComPtr.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/model/ListInvariants.h"
 #include "tests/model/RecordingController.h"
@@ -40,14 +40,14 @@ protected:
 };
 
 TEST_F(EntityTest, AHeldEntityOutlivesItsDeletionDetachedAndUsable) {
-    ExposableRef<TkvDataEntity> held(a->Add());
-    auto object = std::make_shared<int>(5);
-    held->SetUserReference(object);
+    ComPtr<TkvDataEntity> held(a->Add());
+    HostObject object;
+    held->SetUserReference(TUserReference(object.Dispatch()));
     a->Delete(0);
     EXPECT_EQ(CountedEntity::Alive, 1);
     EXPECT_EQ(held->OwningDataList(), nullptr);
     EXPECT_TRUE(held->FreePending());
-    EXPECT_EQ(object.use_count(), 1) << "the host's object is let go on detaching";
+    EXPECT_EQ(object.References(), 0) << "the host's object is let go on detaching";
     rec.Reset();
     held->SetSelected(true);
     held->SetVisible(false);
@@ -63,7 +63,7 @@ TEST_F(EntityTest, AHeldEntityOutlivesItsDeletionDetachedAndUsable) {
 
 TEST_F(EntityTest, AnUnheldEntityIsFreedAtOnceAndAHeldOneWithoutDeletionIsNot) {
     a->Add();
-    ExposableRef<TkvDataEntity> held(a->Add());
+    ComPtr<TkvDataEntity> held(a->Add());
     a->Delete(0);
     EXPECT_EQ(CountedEntity::Alive, 1);
     held.Reset();
@@ -77,8 +77,8 @@ TEST(EntityLifetime, ObjectsKeptByTheHostNeverReachTheFreedController) {
     auto controller = std::make_unique<RecordingController>();
     TkvDataList* list = new TkvDataList();
     list->Init(&controller->Controller);
-    ExposableRef<TkvDataList> heldList(list);
-    ExposableRef<TkvDataEntity> heldEntity(list->Add());
+    ComPtr<TkvDataList> heldList(list);
+    ComPtr<TkvDataEntity> heldEntity(list->Add());
     list->AddVirtual(3);
     list->DetachAndFree();
     EXPECT_EQ(controller->Only("DeleteItem").size(), 1u);

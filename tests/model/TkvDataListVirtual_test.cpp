@@ -2,8 +2,8 @@
 // compaction and its re-basing.
 #include <gtest/gtest.h>
 
-#include "model/ExposableRef.h"
 #include "model/TkvDataList.h"
+#include "platform/com/ComPtr.h"
 #include "tests/model/ListInvariants.h"
 #include "tests/model/RecordingController.h"
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/ExposableRef.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/OleException.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/model/RecordingController.h"
 
@@ -114,7 +115,7 @@ TEST_F(DataListTest, MoveWithAnIndexOutsideTheListIsAnErrorThatChangesNothing) {
 
 TEST_F(DataListTest, MoveToOfADetachedEntityIsAnError) {
     auto e = AddNamed(2);
-    ExposableRef<TkvDataEntity> held(e[0]);
+    ComPtr<TkvDataEntity> held(e[0]);
     list->Delete(0);
     EXPECT_THROW(held->MoveTo(0), EListError);
     EXPECT_THROW(held->GetIndex(), EListError);
@@ -148,8 +149,7 @@ TEST_F(DataListTest, SortNeedsAComparisonAndDescendingIsTheExactReverse) {
     EXPECT_TRUE(rec.Log().empty()) << "no comparison, no sort, no notification";
 
     rec.Controller.EntityCompare = [](TkvDataEntity* a, TkvDataEntity* b) {
-        int ka = std::get<int32_t>(a->UserVariantReference()),
-            kb = std::get<int32_t>(b->UserVariantReference());
+        int ka = a->UserVariantReference().ToInt(), kb = b->UserVariantReference().ToInt();
         if (ka != kb) return ka - kb;
         return a->UserIntegerReference() - b->UserIntegerReference();
     };
@@ -215,28 +215,29 @@ TEST_F(DataListTest, CanEditAsksTheControllerEveryTime) {
 
 TEST_F(DataListTest, FindsReturnTheFirstMatchInIndexOrder) {
     auto e = AddNamed(4);
-    auto object = std::make_shared<int>(1);
-    e[2]->SetUserReference(object);
-    e[3]->SetUserReference(object);
+    HostObject object, other;
+    e[2]->SetUserReference(TUserReference(object.Dispatch()));
+    e[3]->SetUserReference(TUserReference(object.Dispatch()));
     e[1]->SetUserVariantReference(std::string("12"));
     e[3]->SetUserVariantReference(12);
     EXPECT_EQ(list->FindFromUserIntegerReference(2), e[2]);
     EXPECT_EQ(list->FindFromUserIntegerReference(99), nullptr);
-    EXPECT_EQ(list->FindFromUserReference(object), e[2]);
-    EXPECT_EQ(list->FindFromUserReference(std::make_shared<int>(1)), nullptr) << "identity, not value";
+    EXPECT_EQ(list->FindFromUserReference(object.Dispatch()), e[2]);
+    EXPECT_EQ(list->FindFromUserReference(other.Dispatch()), nullptr);
+    EXPECT_EQ(list->FindFromUserReference(nullptr), e[0]) << "identity of the pointer, nil included";
     EXPECT_EQ(list->FindFromUserVariantReference(12.0), e[1]) << "text converts for the comparison";
     EXPECT_EQ(list->FindFromUserVariantReference(TUserVariant{}), nullptr) << "Empty never matches";
-    EXPECT_THROW(list->FindFromUserVariantReference(std::string("x")), EConvertError);
+    EXPECT_THROW(list->FindFromUserVariantReference(std::string("x")), EOleException);
 }
 
 TEST_F(DataListTest, UserReferenceIsReleasedWhenTheEntityLeaves) {
     auto e = AddNamed(1);
-    auto object = std::make_shared<int>(1);
-    e[0]->SetUserReference(object);
-    e[0]->SetUserReference(object);
-    EXPECT_EQ(object.use_count(), 2);
+    HostObject object;
+    e[0]->SetUserReference(TUserReference(object.Dispatch()));
+    e[0]->SetUserReference(e[0]->UserReference());
+    EXPECT_EQ(object.References(), 1);
     list->Delete(0);
-    EXPECT_EQ(object.use_count(), 1);
+    EXPECT_EQ(object.References(), 0);
 }
 
 TEST_F(DataListTest, AddVirtualReportsContentAndCountAndRefusesNonsense) {
