@@ -126,6 +126,10 @@ public:
                                ITypeInfo** typeInfo);
 
     static const TMemberInfo* FindMember(const TInterfaceInfo& info, DISPID id, WORD flags, bool objectValue);
+
+private:
+    static HRESULT InvokeMember(const TInterfaceInfo& info, void* self, DISPID id, REFIID iid, WORD flags,
+                                DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* argError);
 };
 
 } // namespace kv

@@ -236,6 +236,19 @@ HRESULT TDispatcher::GetIDsOfNames(const TInterfaceInfo& info, REFIID iid, LPOLE
 
 HRESULT TDispatcher::Invoke(const TInterfaceInfo& info, void* self, DISPID id, REFIID iid, WORD flags,
                             DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* argError) {
+    // Nothing thrown inside (running out of memory for a default or a message)
+    // may cross the interface.
+    try {
+        return InvokeMember(info, self, id, iid, flags, params, result, exception, argError);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+HRESULT TDispatcher::InvokeMember(const TInterfaceInfo& info, void* self, DISPID id, REFIID iid, WORD flags,
+                                  DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* argError) {
     if (!(iid == GUID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     if (!params) return E_INVALIDARG;
     const UINT cArgs = params->cArgs, cNamed = params->cNamedArgs;
@@ -295,6 +308,14 @@ HRESULT TDispatcher::Invoke(const TInterfaceInfo& info, void* self, DISPID id, R
     TInvokeFrame frame;
     for (int p = 0; p < n; ++p)
         VariantInit(&frame.m_args[p]);
+    struct SlotsCleared {
+        VARIANT* slots;
+        int count;
+        ~SlotsCleared() {
+            for (int p = 0; p < count; ++p)
+                VariantClear(&slots[p]);
+        }
+    } cleared{frame.m_args, n};
     HRESULT hr = S_OK;
     UINT badArg = 0;
     for (int p = 0; p < n && SUCCEEDED(hr); ++p) {
@@ -411,8 +432,6 @@ HRESULT TDispatcher::Invoke(const TInterfaceInfo& info, void* self, DISPID id, R
             hr = DISP_E_TYPEMISMATCH;
         if (argError) *argError = badArg;
     }
-    for (int p = 0; p < n; ++p)
-        VariantClear(&frame.m_args[p]);
     return hr;
 }
 
@@ -421,7 +440,12 @@ HRESULT TDispatcher::GetTypeInfo(const TTypeLibInfo& lib, const TInterfaceInfo& 
     if (!typeInfo) return E_POINTER;
     *typeInfo = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
-    ITypeLib* typeLib = TypeLibFor(lib);
+    ITypeLib* typeLib = nullptr;
+    try {
+        typeLib = TypeLibFor(lib);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
     ITypeInfo* found = nullptr;
     HRESULT hr = typeLib->GetTypeInfoOfGuid(info.iid, &found);
     if (FAILED(hr)) return hr;

@@ -72,6 +72,25 @@ TEST_F(AutoObjectTest, AFailureThroughTheVtableCarriesItsMessageAsErrorInfo) {
     EXPECT_EQ(TakeErrorInfoText(), "List index out of bounds (9)");
 }
 
+TEST_F(AutoObjectTest, NamesItsClassAndDefaultEventInterface) {
+    auto provide = object.As<IProvideClassInfo2>();
+    ASSERT_TRUE(provide);
+    ComPtr<ITypeInfo> coclass;
+    ASSERT_EQ(provide->GetClassInfo(coclass.Out()), S_OK);
+    TYPEATTR* attr = nullptr;
+    coclass->GetTypeAttr(&attr);
+    EXPECT_EQ(attr->guid, CLSID_TestObject);
+    EXPECT_EQ(attr->typekind, TKIND_COCLASS);
+    coclass->ReleaseTypeAttr(attr);
+    GUID events{};
+    EXPECT_EQ(provide->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &events), S_OK);
+    EXPECT_EQ(events, IID_ITestEvents);
+    EXPECT_EQ(provide->GetGUID(7, &events), E_INVALIDARG);
+
+    ComPtr<IDispatch> other = ComPtr<IDispatch>::Attach(kvTestCreateOther());
+    EXPECT_FALSE(other.As<IProvideClassInfo>()) << "an object without a coclass does not claim one";
+}
+
 TEST(AutoObject, ReferenceCountingGoesThroughTheOverridableHooks) {
     int releases = 0;
     auto* kept = new TKeptObject(releases);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/TypeInfo.h"
 #include "platform/com/Variant.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -242,6 +243,12 @@ HRESULT TTestObject::GetObject(void** object) {
     if (!object) return E_POINTER;
     *object = this;
     return S_OK;
+}
+
+ITypeInfo* TTestObject::CoClassTypeInfo() {
+    ITypeInfo* info = nullptr;
+    TypeLibFor(TypeLib_TestLib)->GetTypeInfoOfGuid(CLSID_TestObject, &info);
+    return info;
 }
 
 HRESULT TOtherObject::Add(int32_t a, int32_t b, int32_t* result) {

@@ -47,6 +47,7 @@ public:
     HRESULT GetObject(void** object) override;
 
     std::string ErrorSource() const override { return "TestLib.TestObject"; }
+    ITypeInfo* CoClassTypeInfo() override;
 
 private:
     int32_t m_count{0};
