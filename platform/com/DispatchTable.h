@@ -127,6 +127,10 @@ public:
 
     static const TMemberInfo* FindMember(const TInterfaceInfo& info, DISPID id, WORD flags, bool objectValue);
 
+    // Calls an event sink: args in reverse order, as Invoke takes them. The
+    // arguments stay the caller's; a failure of the sink comes back as its code.
+    static HRESULT Fire(IDispatch* sink, DISPID id, VARIANT* args, UINT count);
+
 private:
     static HRESULT InvokeMember(const TInterfaceInfo& info, void* self, DISPID id, REFIID iid, WORD flags,
                                 DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* argError);

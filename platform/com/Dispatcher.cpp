@@ -435,6 +435,25 @@ HRESULT TDispatcher::InvokeMember(const TInterfaceInfo& info, void* self, DISPID
     return hr;
 }
 
+HRESULT TDispatcher::Fire(IDispatch* sink, DISPID id, VARIANT* args, UINT count) {
+    if (!sink) return E_POINTER;
+    DISPPARAMS params{count ? args : nullptr, nullptr, count, 0};
+    VARIANT result;
+    VariantInit(&result);
+    EXCEPINFO exception{};
+    UINT argError = 0;
+    HRESULT hr = sink->Invoke(id, GUID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
+                              &exception, &argError);
+    VariantClear(&result);
+    if (hr == DISP_E_EXCEPTION) {
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrHelpFile);
+        if (exception.scode) hr = exception.scode;
+    }
+    return hr;
+}
+
 HRESULT TDispatcher::GetTypeInfo(const TTypeLibInfo& lib, const TInterfaceInfo& info, UINT index,
                                  ITypeInfo** typeInfo) {
     if (!typeInfo) return E_POINTER;

@@ -426,6 +426,12 @@ class Library:
                             optional_seen = True
                         elif optional_seen and m.kind == 'func':
                             fail(m.line, 'a required parameter follows an optional one in %s' % m.name)
+            elif b.kind == 'dispinterface':
+                for m in b.members:
+                    if m.kind != 'func' or m.retval:
+                        fail(m.line, 'event %s must be a method without a result' % m.name)
+                    for p in m.params:
+                        self.type_info(p.type_name, m.line)
             elif b.kind == 'coclass':
                 for name, _ in b.impls:
                     if self.interface(name) is None:
@@ -505,7 +511,35 @@ def write_header(lib, out):
             w('    virtual %s = 0;' % member_signature(lib, m))
         w('};')
         w('')
+    for b in lib.blocks:
+        if b.kind != 'dispinterface':
+            continue
+        w('// Fires the events of %s at one sink, arguments passed as declared;' % b.name)
+        w('// a by-reference argument receives what the sink wrote.')
+        w('struct Fire%s {' % b.name)
+        for m in b.members:
+            params = ', '.join(['IDispatch* sink'] + [cpp_param(lib, p, m.line) for p in m.params])
+            w('    static HRESULT %s(%s);' % (m.name, params))
+        w('};')
+        w('')
     w('} // namespace %s' % guard_ns)
+
+
+def fire_arg(lib, p, index, line):
+    """Statements filling args[index] (reversed order) for one event parameter."""
+    vt, cpp, field, iid, enum = lib.type_info(p.type_name, line)
+    slot = 'args[%d]' % index
+    if p.is_out:
+        if vt == 'VT_VARIANT':
+            return ['%s.vt = VT_BYREF | VT_VARIANT;' % slot, '%s.pvarVal = %s;' % (slot, p.name)]
+        return ['%s.vt = VT_BYREF | %s;' % (slot, vt), '%s.byref = %s;' % (slot, p.name)]
+    if vt == 'VT_VARIANT':
+        return ['%s = %s;' % (slot, p.name)]
+    if iid:
+        return ['%s.vt = %s;' % (slot, vt), '%s.punkVal = %s;' % (slot, p.name)]
+    if enum:
+        return ['%s.vt = VT_I4;' % slot, '%s.lVal = static_cast<int32_t>(%s);' % (slot, p.name)]
+    return ['%s.vt = %s;' % (slot, vt), '%s.%s = %s;' % (slot, field, p.name)]
 
 
 def stub_arg(lib, p, index, line):
@@ -674,6 +708,25 @@ def write_source(lib, out):
     for b in lib.blocks:
         if b.kind == 'interface' and lib.is_dispatch(b):
             w('const TInterfaceInfo& %s::DispatchInfo() { return Info_%s; }' % (b.name, b.name))
+    w('')
+    for b in lib.blocks:
+        if b.kind != 'dispinterface':
+            continue
+        for m in b.members:
+            params = ', '.join(['IDispatch* sink'] + [cpp_param(lib, p, m.line) for p in m.params])
+            w('HRESULT Fire%s::%s(%s) {' % (b.name, m.name, params))
+            count = len(m.params)
+            if count:
+                # The arguments are borrowed from the caller: the sink must not free them.
+                w('    VARIANT args[%d];' % count)
+                w('    for (VARIANT& a : args) VariantInit(&a);')
+                for k, p in enumerate(m.params):
+                    for line in fire_arg(lib, p, count - 1 - k, m.line):
+                        w('    ' + line)
+                w('    return TDispatcher::Fire(sink, %d, args, %d);' % (m.dispid, count))
+            else:
+                w('    return TDispatcher::Fire(sink, %d, nullptr, 0);' % m.dispid)
+            w('}')
     w('')
     w('} // namespace kv')
 
