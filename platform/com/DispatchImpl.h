@@ -2,7 +2,7 @@
 // TDispatchImpl<I>: IDispatch for a generated dual interface I, answered from
 // I's generated tables. An object derives from it once per dual interface, so
 // each interface's function table has its own Invoke with its own dispatch ids.
-#include "platform/com/DispatchTable.h"
+#include "platform/com/Dispatcher.h"
 
 namespace kv {
 

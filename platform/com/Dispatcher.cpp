@@ -4,7 +4,7 @@
 #include <new>
 
 #include "platform/com/Bstr.h"
-#include "platform/com/DispatchTable.h"
+#include "platform/com/Dispatcher.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/TypeInfo.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/Dispatcher.h"
 
 namespace kv {
 
