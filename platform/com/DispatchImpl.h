@@ -26,4 +26,11 @@ public:
     }
 };
 
+// The generator specialises this for every dual interface I: an object that
+// derives from TGuardedImpl<I, Impl> implements I's members as
+// Impl::Auto_<member> functions that return the member's result and throw on
+// failure; the layer turns results and exceptions into the interface's
+// HRESULTs, so no exception can reach a caller through the function table.
+template <class I, class Impl> class TGuardedImpl;
+
 } // namespace kv

@@ -511,6 +511,9 @@ def write_header(lib, out):
         w('};')
         w('')
     for b in lib.blocks:
+        if b.kind == 'interface' and lib.is_dispatch(b):
+            write_guarded(lib, b, w)
+    for b in lib.blocks:
         if b.kind != 'dispinterface':
             continue
         w('// Fires the events of %s at one sink, arguments passed as declared;' % b.name)
@@ -522,6 +525,33 @@ def write_header(lib, out):
         w('};')
         w('')
     w('} // namespace %s' % guard_ns)
+
+
+def write_guarded(lib, b, w):
+    """TGuardedImpl<I, Impl>: I's function table over Impl's Auto_ members,
+    which return their result and throw on failure."""
+    w('// %s over Impl\'s Auto_<member> functions: each returns the member\'s' % b.name)
+    w('// result (or nothing) and throws on failure; this layer gives HRESULTs,')
+    w('// and error info carrying the message.')
+    w('template <class Impl> class TGuardedImpl<%s, Impl> : public TDispatchImpl<%s> {' % (b.name, b.name))
+    w('public:')
+    for m in lib.all_members(b):
+        names = [p.name for p in m.params]
+        w('    %s override {' % member_signature(lib, m))
+        call = 'static_cast<Impl*>(this)->Auto_%s(%s)' % (m.cpp_name, ', '.join(names))
+        if m.retval:
+            out = 'Value' if m.kind == 'get' else 'Result'
+            w('        if (!%s) return E_POINTER;' % out)
+            body = '*%s = %s;' % (out, call)
+        else:
+            body = '%s;' % call
+        w('        return static_cast<Impl*>(this)->SafeCall(IID_%s, [&] {' % b.name)
+        w('            %s' % body)
+        w('            return S_OK;')
+        w('        });')
+        w('    }')
+    w('};')
+    w('')
 
 
 def fire_arg(lib, p, index, line):

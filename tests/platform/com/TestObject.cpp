@@ -251,10 +251,9 @@ ITypeInfo* TTestObject::CoClassTypeInfo() {
     return info;
 }
 
-HRESULT TOtherObject::Add(int32_t a, int32_t b, int32_t* result) {
-    if (!result) return E_POINTER;
-    *result = a - b;
-    return S_OK;
+int32_t TOtherObject::Auto_Add(int32_t a, int32_t b) {
+    if (b > a) throw EInvalidArgument("Negative result");
+    return a - b;
 }
 
 } // namespace kv
