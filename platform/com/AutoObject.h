@@ -2,8 +2,9 @@
 // TAutoObject: the base of every automation object. It owns the reference
 // count (through the overridable ObjAddRef/ObjRelease), answers
 // QueryInterface from the interfaces the class declares, with IUnknown always
-// the same pointer, and supports error info. Exceptions never leave a member:
-// SafeCall turns them into a failure HRESULT with the message as error info.
+// the same pointer, supports error info and, for a class that names its
+// coclass, IProvideClassInfo2. Exceptions never leave a member: SafeCall
+// turns them into a failure HRESULT with the message as error info.
 #include <atomic>
 #include <exception>
 #include <new>
@@ -14,7 +15,7 @@
 
 namespace kv {
 
-class TAutoObject : public ISupportErrorInfo {
+class TAutoObject : public ISupportErrorInfo, public IProvideClassInfo2 {
 public:
     virtual ~TAutoObject() = default;
 
@@ -25,6 +26,12 @@ public:
     virtual IUnknown* Identity() = 0;
 
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
+    HRESULT GetClassInfo(ITypeInfo** info) override;
+    HRESULT GetGUID(DWORD kind, GUID* guid) override;
+
+    // The type information of the object's coclass; an object without one
+    // does not answer IProvideClassInfo.
+    virtual ITypeInfo* CoClassTypeInfo() { return nullptr; }
 
     // Runs body, which returns an HRESULT. A C++ exception from it becomes
     // E_FAIL (E_OUTOFMEMORY for bad_alloc) with error info carrying its message.

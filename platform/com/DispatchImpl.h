@@ -2,7 +2,7 @@
 // TDispatchImpl<I>: IDispatch for a generated dual interface I, answered from
 // I's generated tables. An object derives from it once per dual interface, so
 // each interface's function table has its own Invoke with its own dispatch ids.
-#include "platform/com/DispatchTable.h"
+#include "platform/com/Dispatcher.h"
 
 namespace kv {
 
@@ -25,5 +25,12 @@ public:
                                    exception, argError);
     }
 };
+
+// The generator specialises this for every dual interface I: an object that
+// derives from TGuardedImpl<I, Impl> implements I's members as
+// Impl::Auto_<member> functions that return the member's result and throw on
+// failure; the layer turns results and exceptions into the interface's
+// HRESULTs, so no exception can reach a caller through the function table.
+template <class I, class Impl> class TGuardedImpl;
 
 } // namespace kv

@@ -1,8 +1,7 @@
 #pragma once
 // The tables the interface generator writes for every interface of a type
-// library, and the runtime that answers IDispatch from them: GetIDsOfNames by
-// name (case-insensitive) and Invoke, which unpacks and coerces DISPPARAMS and
-// calls the member through the interface's function table.
+// library: members with their dispatch ids, parameters and call stubs, name
+// indexes, and the type-library description behind ITypeLib/ITypeInfo.
 #include "platform/com/TypeLib.h"
 
 namespace kv {
@@ -12,6 +11,10 @@ constexpr int kMaxDispatchParams = 32;
 // The coerced arguments of one call, as a generated stub receives them.
 class TInvokeFrame {
 public:
+    TInvokeFrame() = default;
+    TInvokeFrame(const TInvokeFrame&) = delete;
+    TInvokeFrame& operator=(const TInvokeFrame&) = delete;
+
     // An [in] argument, converted to the parameter's type (interface
     // arguments are already asked for the declared interface).
     const VARIANT& Arg(int index) const { return m_args[index]; }
@@ -113,19 +116,6 @@ struct TTypeLibInfo {
     WORD flags; // LIBFLAG_*
     const TTypeInfoData* types;
     int typeCount;
-};
-
-// The runtime behind every generated IDispatch.
-class TDispatcher {
-public:
-    static HRESULT GetIDsOfNames(const TInterfaceInfo& info, REFIID iid, LPOLESTR* names, UINT count,
-                                 DISPID* ids);
-    static HRESULT Invoke(const TInterfaceInfo& info, void* self, DISPID id, REFIID iid, WORD flags,
-                          DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* argError);
-    static HRESULT GetTypeInfo(const TTypeLibInfo& lib, const TInterfaceInfo& info, UINT index,
-                               ITypeInfo** typeInfo);
-
-    static const TMemberInfo* FindMember(const TInterfaceInfo& info, DISPID id, WORD flags, bool objectValue);
 };
 
 } // namespace kv

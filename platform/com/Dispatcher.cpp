@@ -4,7 +4,7 @@
 #include <new>
 
 #include "platform/com/Bstr.h"
-#include "platform/com/DispatchTable.h"
+#include "platform/com/Dispatcher.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/TypeInfo.h"
 
@@ -236,6 +236,19 @@ HRESULT TDispatcher::GetIDsOfNames(const TInterfaceInfo& info, REFIID iid, LPOLE
 
 HRESULT TDispatcher::Invoke(const TInterfaceInfo& info, void* self, DISPID id, REFIID iid, WORD flags,
                             DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* argError) {
+    // Nothing thrown inside (running out of memory for a default or a message)
+    // may cross the interface.
+    try {
+        return InvokeMember(info, self, id, iid, flags, params, result, exception, argError);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+HRESULT TDispatcher::InvokeMember(const TInterfaceInfo& info, void* self, DISPID id, REFIID iid, WORD flags,
+                                  DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* argError) {
     if (!(iid == GUID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     if (!params) return E_INVALIDARG;
     const UINT cArgs = params->cArgs, cNamed = params->cNamedArgs;
@@ -295,6 +308,14 @@ HRESULT TDispatcher::Invoke(const TInterfaceInfo& info, void* self, DISPID id, R
     TInvokeFrame frame;
     for (int p = 0; p < n; ++p)
         VariantInit(&frame.m_args[p]);
+    struct SlotsCleared {
+        VARIANT* slots;
+        int count;
+        ~SlotsCleared() {
+            for (int p = 0; p < count; ++p)
+                VariantClear(&slots[p]);
+        }
+    } cleared{frame.m_args, n};
     HRESULT hr = S_OK;
     UINT badArg = 0;
     for (int p = 0; p < n && SUCCEEDED(hr); ++p) {
@@ -411,8 +432,25 @@ HRESULT TDispatcher::Invoke(const TInterfaceInfo& info, void* self, DISPID id, R
             hr = DISP_E_TYPEMISMATCH;
         if (argError) *argError = badArg;
     }
-    for (int p = 0; p < n; ++p)
-        VariantClear(&frame.m_args[p]);
+    return hr;
+}
+
+HRESULT TDispatcher::Fire(IDispatch* sink, DISPID id, VARIANT* args, UINT count) {
+    if (!sink) return E_POINTER;
+    DISPPARAMS params{count ? args : nullptr, nullptr, count, 0};
+    VARIANT result;
+    VariantInit(&result);
+    EXCEPINFO exception{};
+    UINT argError = 0;
+    HRESULT hr = sink->Invoke(id, GUID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
+                              &exception, &argError);
+    VariantClear(&result);
+    if (hr == DISP_E_EXCEPTION) {
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrHelpFile);
+        if (exception.scode) hr = exception.scode;
+    }
     return hr;
 }
 
@@ -421,7 +459,12 @@ HRESULT TDispatcher::GetTypeInfo(const TTypeLibInfo& lib, const TInterfaceInfo& 
     if (!typeInfo) return E_POINTER;
     *typeInfo = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
-    ITypeLib* typeLib = TypeLibFor(lib);
+    ITypeLib* typeLib = nullptr;
+    try {
+        typeLib = TypeLibFor(lib);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
     ITypeInfo* found = nullptr;
     HRESULT hr = typeLib->GetTypeInfoOfGuid(info.iid, &found);
     if (FAILED(hr)) return hr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/Dispatcher.h"
 
 namespace kv {
 
@@ -52,6 +53,13 @@ VARTYPE ElementVarType(const TParamInfo& p) {
 class TTypeInfo final : public ITypeInfo {
 public:
     TTypeInfo(TTypeLib& lib, const TTypeInfoData& data, int index);
+    ~TTypeInfo() {
+        for (Func& f : m_funcs)
+            for (PARAMDESCEX& d : f.defaults)
+                VariantClear(&d.varDefaultValue);
+    }
+    TTypeInfo(const TTypeInfo&) = delete;
+    TTypeInfo& operator=(const TTypeInfo&) = delete;
 
     KV_STATIC_UNKNOWN(ITypeInfo)
 
@@ -248,8 +256,10 @@ TTypeInfo::TTypeInfo(TTypeLib& lib, const TTypeInfoData& data, int index)
                     PARAMDESCEX& d = f.defaults[p];
                     d.cBytes = sizeof d;
                     VariantInit(&d.varDefaultValue);
-                    // Text defaults are described as numbers' absence: hosts read the doc.
-                    if (!param.defaultText) {
+                    if (param.defaultText) {
+                        d.varDefaultValue.vt = VT_BSTR;
+                        d.varDefaultValue.bstrVal = BstrFromUtf8(param.defaultText);
+                    } else {
                         d.varDefaultValue.vt = VT_R8;
                         d.varDefaultValue.dblVal = param.defaultNumber;
                     }
@@ -262,7 +272,7 @@ TTypeInfo::TTypeInfo(TTypeLib& lib, const TTypeInfoData& data, int index)
             f.desc.invkind = m.kind;
             f.desc.callconv = CC_STDCALL;
             f.desc.cParams = m.paramCount;
-            f.desc.cParamsOpt = 0;
+            f.desc.cParamsOpt = m.optionalCount;
             f.desc.oVft = static_cast<SHORT>(m.vtableIndex * sizeof(void*));
             f.desc.elemdescFunc.tdesc.vt = m.hasRetval ? m.params[m.paramCount].vt : VARTYPE(VT_VOID);
         }

@@ -21,6 +21,12 @@ Variant::Variant(IDispatch* object) : Variant() {
     m_v.pdispVal = object;
 }
 
+Variant::Variant(IUnknown* object) : Variant() {
+    if (object) object->AddRef();
+    m_v.vt = VT_UNKNOWN;
+    m_v.punkVal = object;
+}
+
 Variant::Variant(const VARIANT& value) : Variant() {
     OleCheck(VariantCopy(&m_v, &value));
 }

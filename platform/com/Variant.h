@@ -20,6 +20,9 @@ public:
     Variant(std::u16string_view utf16);
     // Takes a reference to the object (nil gives a VT_DISPATCH holding nil).
     Variant(IDispatch* object);
+    Variant(IUnknown* object);
+    // Any other pointer would silently become a boolean.
+    Variant(const void*) = delete;
     Variant(const VARIANT& value);
     Variant(const Variant& other) : Variant(other.m_v) {}
     Variant(Variant&& other) noexcept : m_v(other.m_v) { VariantInit(&other.m_v); }

@@ -10,39 +10,30 @@ using namespace kv;
 
 namespace {
 
-// An entity with only the members the measurements touch.
-class TBenchEntity final : public TAutoObjectFor<TDispatchImpl<IkvDataEntity>> {
+// An entity implemented as the data objects are: guarded Auto_ members.
+class TBenchEntity final : public TAutoObjectFor<TGuardedImpl<IkvDataEntity, TBenchEntity>> {
 public:
-    HRESULT DoInfoPush() override { return S_OK; }
-    HRESULT get_Selected(VARIANT_BOOL* v) override { return Store(v, VARIANT_BOOL(0)); }
-    HRESULT put_Selected(VARIANT_BOOL) override { return S_OK; }
-    HRESULT get_CanEdit(VARIANT_BOOL* v) override { return Store(v, VARIANT_BOOL(0)); }
-    HRESULT put_CanEdit(VARIANT_BOOL) override { return S_OK; }
-    HRESULT get_OwningDataList(IkvDataList** v) override {
-        return Store(v, static_cast<IkvDataList*>(nullptr));
+    void Auto_DoInfoPush() {}
+    VARIANT_BOOL Auto_get_Selected() { return VARIANT_FALSE; }
+    void Auto_put_Selected(VARIANT_BOOL) {}
+    VARIANT_BOOL Auto_get_CanEdit() { return VARIANT_FALSE; }
+    void Auto_put_CanEdit(VARIANT_BOOL) {}
+    IkvDataList* Auto_get_OwningDataList() { return nullptr; }
+    IDispatch* Auto_get_UserReference() { return nullptr; }
+    void Auto_put_UserReference(IDispatch*) {}
+    VARIANT_BOOL Auto_get_Visible() { return VARIANT_TRUE; }
+    void Auto_put_Visible(VARIANT_BOOL) {}
+    int32_t Auto_get_UserIntegerReference() { return m_integer; }
+    void Auto_put_UserIntegerReference(int32_t v) { m_integer = v; }
+    void Auto_ChangeOwner(IkvDataList*, int32_t) {}
+    VARIANT Auto_get_UserVariantReference() {
+        VARIANT v;
+        VariantInit(&v);
+        return v;
     }
-    HRESULT get_UserReference(IDispatch** v) override { return Store(v, static_cast<IDispatch*>(nullptr)); }
-    HRESULT put_UserReference(IDispatch*) override { return S_OK; }
-    HRESULT get_Visible(VARIANT_BOOL* v) override { return Store(v, VARIANT_BOOL(0)); }
-    HRESULT put_Visible(VARIANT_BOOL) override { return S_OK; }
-    HRESULT get_UserIntegerReference(int32_t* v) override { return Store(v, m_integer); }
-    HRESULT put_UserIntegerReference(int32_t v) override {
-        m_integer = v;
-        return S_OK;
-    }
-    HRESULT ChangeOwner(IkvDataList*, int32_t) override { return S_OK; }
-    HRESULT get_UserVariantReference(VARIANT* v) override {
-        VariantInit(v);
-        return S_OK;
-    }
-    HRESULT put_UserVariantReference(VARIANT) override { return S_OK; }
+    void Auto_put_UserVariantReference(VARIANT) {}
 
 private:
-    template <class T> static HRESULT Store(T* out, T value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
     int32_t m_integer{42};
 };
 

@@ -72,6 +72,53 @@ TEST_F(AutoObjectTest, AFailureThroughTheVtableCarriesItsMessageAsErrorInfo) {
     EXPECT_EQ(TakeErrorInfoText(), "List index out of bounds (9)");
 }
 
+TEST_F(AutoObjectTest, NamesItsClassAndDefaultEventInterface) {
+    auto provide = object.As<IProvideClassInfo2>();
+    ASSERT_TRUE(provide);
+    ComPtr<ITypeInfo> coclass;
+    ASSERT_EQ(provide->GetClassInfo(coclass.Out()), S_OK);
+    TYPEATTR* attr = nullptr;
+    coclass->GetTypeAttr(&attr);
+    EXPECT_EQ(attr->guid, CLSID_TestObject);
+    EXPECT_EQ(attr->typekind, TKIND_COCLASS);
+    coclass->ReleaseTypeAttr(attr);
+    GUID events{};
+    EXPECT_EQ(provide->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &events), S_OK);
+    EXPECT_EQ(events, IID_ITestEvents);
+    EXPECT_EQ(provide->GetGUID(7, &events), E_INVALIDARG);
+
+    ComPtr<IDispatch> other = ComPtr<IDispatch>::Attach(kvTestCreateOther());
+    EXPECT_FALSE(other.As<IProvideClassInfo>()) << "an object without a coclass does not claim one";
+}
+
+TEST(AutoObject, AGuardedMemberTurnsItsExceptionIntoAnAutomationError) {
+    ComPtr<IDispatch> other = ComPtr<IDispatch>::Attach(kvTestCreateOther());
+    auto alt = other.As<ITestAlt>();
+    int32_t result = 0;
+    EXPECT_EQ(alt->Add(5, 3, &result), S_OK);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(alt->Add(5, 3, nullptr), E_POINTER);
+    EXPECT_EQ(alt->Add(1, 3, &result), E_FAIL) << "through the function table: a failure code";
+    EXPECT_EQ(TakeErrorInfoText(), "Negative result");
+
+    VARIANT args[2];
+    VariantInit(&args[0]);
+    VariantInit(&args[1]);
+    args[0].vt = args[1].vt = VT_I4;
+    args[0].lVal = 3; // last argument first
+    args[1].lVal = 1;
+    DISPPARAMS params{args, nullptr, 2, 0};
+    EXCEPINFO exception{};
+    EXPECT_EQ(other->Invoke(1, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr, &exception, nullptr),
+              DISP_E_EXCEPTION)
+        << "through Invoke: the exception with its message";
+    EXPECT_EQ(Utf8FromBstr(exception.bstrDescription), "Negative result");
+    EXPECT_EQ(Utf8FromBstr(exception.bstrSource), "TestLib.Other");
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrHelpFile);
+}
+
 TEST(AutoObject, ReferenceCountingGoesThroughTheOverridableHooks) {
     int releases = 0;
     auto* kept = new TKeptObject(releases);

@@ -134,3 +134,40 @@ TEST(DispatcherFuzz, RandomCallsComeBackCleanly) {
     Dispatch(object).Put("Peer", Variant());
     Dispatch(peer).Put("Peer", Variant());
 }
+
+TEST(VariantFuzz, RandomConversionsAndComparisonsComeBackCleanly) {
+    ComPtr<IDispatch> object = ComPtr<IDispatch>::Attach(kvTestCreateObject());
+    std::mt19937 rng(7);
+    static const VARTYPE targets[] = {
+        VT_EMPTY, VT_NULL,          VT_I2,       VT_I4,    VT_R4,   VT_R8,      VT_CY,
+        VT_DATE,  VT_BSTR,          VT_DISPATCH, VT_ERROR, VT_BOOL, VT_VARIANT, VT_UNKNOWN,
+        VT_I1,    VT_UI1,           VT_UI2,      VT_UI4,   VT_I8,   VT_UI8,     VT_INT,
+        VT_UINT,  VT_BYREF | VT_I4, 99};
+    for (int iteration = 0; iteration < 20000; ++iteration) {
+        Storage s;
+        s.text = BstrFromUtf8("5");
+        VariantInit(&s.inner);
+        VARIANT a, b, out;
+        RandomValue(rng, a, s, object.Get());
+        RandomValue(rng, b, s, object.Get());
+        VariantInit(&out);
+        const VARTYPE vt = targets[rng() % (sizeof targets / sizeof targets[0])];
+        HRESULT hr = VariantChangeType(&out, &a, static_cast<USHORT>(rng() % 4), vt);
+        if (SUCCEEDED(hr)) {
+            EXPECT_EQ(out.vt, vt);
+        }
+        VariantClear(&out);
+        HRESULT relation = -1;
+        hr = VariantCompare(&a, &b, &relation);
+        if (SUCCEEDED(hr)) {
+            EXPECT_TRUE(relation >= VARCMP_LT && relation <= VARCMP_NULL);
+        }
+        // In place, over the source itself.
+        if (IsValidVarType(a.vt) && SUCCEEDED(VariantChangeType(&a, &a, 0, VT_BSTR))) {
+            EXPECT_EQ(a.vt, VT_BSTR);
+        }
+        if (IsValidVarType(a.vt)) VariantClear(&a);
+        if (IsValidVarType(b.vt)) VariantClear(&b);
+        SysFreeString(s.text);
+    }
+}

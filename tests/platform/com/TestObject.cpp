@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/TypeInfo.h"
 #include "platform/com/Variant.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -244,10 +245,15 @@ HRESULT TTestObject::GetObject(void** object) {
     return S_OK;
 }
 
-HRESULT TOtherObject::Add(int32_t a, int32_t b, int32_t* result) {
-    if (!result) return E_POINTER;
-    *result = a - b;
-    return S_OK;
+ITypeInfo* TTestObject::CoClassTypeInfo() {
+    ITypeInfo* info = nullptr;
+    TypeLibFor(TypeLib_TestLib)->GetTypeInfoOfGuid(CLSID_TestObject, &info);
+    return info;
+}
+
+int32_t TOtherObject::Auto_Add(int32_t a, int32_t b) {
+    if (b > a) throw EInvalidArgument("Negative result");
+    return a - b;
 }
 
 } // namespace kv

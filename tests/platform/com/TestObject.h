@@ -47,6 +47,7 @@ public:
     HRESULT GetObject(void** object) override;
 
     std::string ErrorSource() const override { return "TestLib.TestObject"; }
+    ITypeInfo* CoClassTypeInfo() override;
 
 private:
     int32_t m_count{0};
@@ -56,10 +57,13 @@ private:
 };
 
 // An object that answers only ITestAlt: the wrong kind of object for
-// parameters that ask for ITestObject.
-class TOtherObject final : public TAutoObjectFor<TDispatchImpl<ITestAlt>> {
+// parameters that ask for ITestObject. Its member is guarded: it returns its
+// result and throws.
+class TOtherObject final : public TAutoObjectFor<TGuardedImpl<ITestAlt, TOtherObject>> {
 public:
-    HRESULT Add(int32_t a, int32_t b, int32_t* result) override;
+    // a - b; a negative difference is an error.
+    int32_t Auto_Add(int32_t a, int32_t b);
+    std::string ErrorSource() const override { return "TestLib.Other"; }
 };
 
 } // namespace kv

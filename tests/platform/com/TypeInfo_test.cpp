@@ -72,6 +72,15 @@ TEST(TypeInfo, AHostWalksTheMembersOfTheObjectsInterface) {
     for (BSTR n : names)
         SysFreeString(n);
 
+    FUNCDESC* greeting = nullptr;
+    ASSERT_EQ(info->GetFuncDesc(22, &greeting), S_OK);
+    ASSERT_EQ(greeting->memid, 18);
+    EXPECT_EQ(greeting->cParamsOpt, 1);
+    const PARAMDESC& optional = greeting->lprgelemdescParam[0].paramdesc;
+    EXPECT_TRUE(optional.wParamFlags & PARAMFLAG_FOPT);
+    ASSERT_TRUE(optional.wParamFlags & PARAMFLAG_FHASDEFAULT);
+    EXPECT_EQ(Utf8FromBstr(optional.pparamdescex->varDefaultValue.bstrVal), "world");
+
     Bstr doc, name;
     ASSERT_EQ(info->GetDocumentation(1, name.Out(), doc.Out(), nullptr, nullptr), S_OK);
     EXPECT_EQ(name.Utf8(), "Count");

@@ -47,6 +47,8 @@ class GeneratorTest(unittest.TestCase):
             ('\ninterface IB : IMissing\n    uuid 33333333-3333-3333-3333-333333333333\n', 'unknown base IMissing'),
             ('\nenum E\n    uuid 22222222-2222-2222-2222-222222222222\n', 'uuid of E repeats'),
             ('\nenum E\n    a = b\n', 'line 10: enumeration value'),
+            ('\ndispinterface IE\n    uuid 33333333-3333-3333-3333-333333333333\n    [1] method OnX() : I4\n',
+             'event OnX must be a method without a result'),
         ]
         for tail, message in cases:
             code, err, _ = generate(HEAD + tail)
