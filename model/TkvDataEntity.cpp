@@ -85,9 +85,12 @@ void TkvDataEntity::ChangeOwner(TkvDataList* NewList, int NewIndex) {
     if (m_owningDataList != oldList) return;
     NewList->CheckInsertIndex(NewIndex);
 
+    // The new place is reached before the entity leaves, so that a failure
+    // there leaves it where it was.
+    int position = NewList->PrepareInsertion(NewIndex);
     oldList->TakeOut(this);
     m_owningDataList = NewList;
-    NewList->PlaceEntity(this, NewIndex);
+    NewList->PlaceEntity(this, position, NewIndex);
 
     if (TkvListController* controller = NewList->Controller(); controller && controller->ItemArrived)
         controller->ItemArrived(this);

@@ -146,13 +146,20 @@ void TkvDataList::FillRange(int First, int Last, bool Front) {
     }
     std::vector<TkvDataEntity*> created;
     created.reserve(Last - First + 1);
-    {
+    try {
         CompactionHold hold(*this);
         for (int c = First; c <= Last; ++c) {
             TkvDataEntity* entity = CreateEntity();
             entity->m_index = c;
             created.push_back(entity);
         }
+    } catch (...) {
+        // Entities made before a handler failed were never in the list.
+        for (TkvDataEntity* entity : created) {
+            entity->m_owningDataList = nullptr;
+            entity->DetachAndFree();
+        }
+        throw;
     }
     int n = static_cast<int>(created.size());
     if (Front) {
@@ -255,18 +262,15 @@ TkvDataEntity* TkvDataList::Insert(int Index) {
         entity->DetachAndFree();
         throw;
     }
-    m_window.insert(m_window.begin() + position, entity);
-    MarkDirty(Index);
-    ++m_changeCount;
+    PlaceEntity(entity, position, Index);
     if (m_controller && m_controller->InsertItem) m_controller->InsertItem(entity);
     if (m_controller && m_controller->ContentChanged) m_controller->ContentChanged(this);
     entity->SetSelected(selected);
     return entity;
 }
 
-void TkvDataList::PlaceEntity(TkvDataEntity* Entity, int Index) {
-    int position = PrepareInsertion(Index);
-    m_window.insert(m_window.begin() + position, Entity);
+void TkvDataList::PlaceEntity(TkvDataEntity* Entity, int Position, int Index) {
+    m_window.insert(m_window.begin() + Position, Entity);
     MarkDirty(Index);
     ++m_changeCount;
 }

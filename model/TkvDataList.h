@@ -94,7 +94,8 @@ private:
     // Materialises up to the place of list index Index and returns the window
     // position at which an entity is to be put in.
     int PrepareInsertion(int Index);
-    void PlaceEntity(TkvDataEntity* Entity, int Index);
+    // Puts an entity in at a window position that PrepareInsertion gave.
+    void PlaceEntity(TkvDataEntity* Entity, int Position, int Index);
     void TakeOut(TkvDataEntity* Entity);
     void MoveEntity(TkvDataEntity* Entity, int NewIndex);
 

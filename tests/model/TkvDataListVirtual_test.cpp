@@ -4,6 +4,7 @@
 
 #include "model/TkvDataList.h"
 #include "platform/com/ComPtr.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/model/ListInvariants.h"
 #include "tests/model/RecordingController.h"
 
@@ -184,6 +185,21 @@ TEST_F(VirtualListTest, InsertAndAddReachThePlaceOfInsertion) {
     EXPECT_EQ(inserted->GetIndex(), 50);
     EXPECT_EQ(list->Count(), 102);
     EXPECT_TRUE(ListInvariantsHold(list.Get()));
+}
+
+TEST_F(VirtualListTest, AHandlerFailingDuringAFillLeavesTheListAsItWas) {
+    MakeVirtual(20);
+    list->GetItem(10);
+    int made = 0;
+    rec.Controller.VisibleChanged = [&](TkvDataEntity*) {
+        if (++made == 3) throw Exception("handler failed");
+    };
+    EXPECT_THROW(list->GetItem(2), Exception);
+    EXPECT_EQ(list->WindowSize(), 1);
+    EXPECT_EQ(list->VirtualBefore(), 10);
+    EXPECT_TRUE(ListInvariantsHold(list.Get()));
+    rec.Controller.VisibleChanged = nullptr;
+    EXPECT_EQ(list->GetItem(2)->UserIntegerReference(), 2);
 }
 
 TEST_F(VirtualListTest, ClearDropsVirtualItemsWithoutNotice) {
