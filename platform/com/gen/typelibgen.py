@@ -419,9 +419,10 @@ class Library:
                         fail(m.line, '%s already has another dispatch id' % m.name)
                     names[m.name.upper()] = m.dispid
                     declared = m.params[:-1] if m.kind in ('put', 'putref') else m.params
+                    # A property's value and a method's result are parameters named Value and Result.
+                    generated = 'Result' if m.kind == 'func' and m.retval else ('Value' if m.kind != 'func' else None)
                     for p in declared:
-                        # Value and Result name the generated value and result parameters.
-                        if p.name in CPP_KEYWORDS or p.name in ('Value', 'Result'):
+                        if p.name in CPP_KEYWORDS or p.name == generated:
                             fail(m.line, '%s cannot be a parameter name' % p.name)
                     if len(set(p.name for p in declared)) != len(declared):
                         fail(m.line, 'two parameters of %s share a name' % m.name)
