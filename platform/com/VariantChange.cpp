@@ -192,7 +192,12 @@ HRESULT ToInteger(const Value& v, int64_t lo, uint64_t hi, int64_t& out, bool& b
     if (FAILED(hr)) return hr;
     if (!std::isfinite(d)) return DISP_E_OVERFLOW;
     d = std::nearbyint(d);
-    if (d < static_cast<double>(lo) || d > static_cast<double>(hi)) return DISP_E_OVERFLOW;
+    // The first value past the range, exactly: a 64-bit maximum does not fit
+    // a double, its successor (a power of two) does.
+    const double past = hi == std::numeric_limits<uint64_t>::max()            ? 18446744073709551616.0
+                        : hi == uint64_t(std::numeric_limits<int64_t>::max()) ? 9223372036854775808.0
+                                                                              : static_cast<double>(hi) + 1.0;
+    if (d < static_cast<double>(lo) || d >= past) return DISP_E_OVERFLOW;
     if (d >= 9223372036854775808.0) {
         big = true;
         out = static_cast<int64_t>(static_cast<uint64_t>(d));
@@ -359,7 +364,7 @@ HRESULT Convert(const Value& v, USHORT flags, VARTYPE vt, VARIANT& out, int dept
         hr = ToDouble(v, d);
         if (SUCCEEDED(hr) && std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
             hr = DISP_E_OVERFLOW;
-        out.fltVal = static_cast<float>(d);
+        if (SUCCEEDED(hr)) out.fltVal = static_cast<float>(d);
         break;
     }
     case VT_R8:

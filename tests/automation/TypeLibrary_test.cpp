@@ -72,6 +72,14 @@ TEST(TypeLibrary, CarriesTheLibraryAttributes) {
     lib->GetDocumentation(-1, name.Out(), doc.Out(), nullptr, nullptr);
     EXPECT_EQ(name.Utf8(), "kvMorvaxControl");
     EXPECT_EQ(doc.Utf8(), "kvMorvaxControl Library");
+    UINT enums = 0;
+    for (UINT i = 0; i < lib->GetTypeInfoCount(); ++i) {
+        TYPEKIND kind;
+        lib->GetTypeInfoType(i, &kind);
+        enums += kind == TKIND_ENUM;
+    }
+    EXPECT_EQ(enums, 16u);
+    EXPECT_EQ(static_cast<int32_t>(TxGantMouseMoveMode::mmDependency), 5);
     ITypeInfo* exposable = nullptr;
     EXPECT_EQ(lib->GetTypeInfoOfGuid(IkvExposable::Iid, &exposable), TYPE_E_ELEMENTNOTFOUND)
         << "the identity interface is not in the library";

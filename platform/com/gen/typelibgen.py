@@ -60,6 +60,17 @@ VT_NUMBERS = {'VT_I2': 2, 'VT_I4': 3, 'VT_R4': 4, 'VT_R8': 5, 'VT_CY': 6, 'VT_DA
               'VT_DISPATCH': 9, 'VT_ERROR': 10, 'VT_BOOL': 11, 'VT_VARIANT': 12, 'VT_UNKNOWN': 13, 'VT_UI4': 19,
               'VT_PTR': 26}
 MAX_PARAMS = 32
+# Names the generated C++ cannot use for a member or a parameter.
+RESERVED_MEMBERS = {'QueryInterface', 'AddRef', 'Release', 'GetTypeInfoCount', 'GetTypeInfo', 'GetIDsOfNames',
+                    'Invoke', 'DispatchInfo', 'TypeLibrary'}
+CPP_KEYWORDS = set('''
+    alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t char32_t class
+    compl concept const consteval constexpr constinit const_cast continue co_await co_return co_yield decltype
+    default delete do double dynamic_cast else enum explicit export extern false float for friend goto if inline
+    int long mutable namespace new noexcept not not_eq nullptr operator or or_eq private protected public register
+    reinterpret_cast requires return short signed sizeof static static_assert static_cast struct switch template
+    this thread_local throw true try typedef typeid typename union unsigned using virtual void volatile wchar_t
+    while xor xor_eq f self sink args'''.split())
 
 
 class DescriptionError(Exception):
@@ -399,9 +410,27 @@ class Library:
 
     def check(self):
         for b in self.blocks:
+            if b.kind in ('interface', 'dispinterface'):
+                names = {}
+                for m in b.members:
+                    if m.name in RESERVED_MEMBERS or m.name in CPP_KEYWORDS:
+                        fail(m.line, '%s cannot be a member name' % m.name)
+                    if m.name.upper() in names and names[m.name.upper()] != m.dispid:
+                        fail(m.line, '%s already has another dispatch id' % m.name)
+                    names[m.name.upper()] = m.dispid
+                    declared = m.params[:-1] if m.kind in ('put', 'putref') else m.params
+                    # A property's value and a method's result are parameters named Value and Result.
+                    generated = 'Result' if m.kind == 'func' and m.retval else ('Value' if m.kind != 'func' else None)
+                    for p in declared:
+                        if p.name in CPP_KEYWORDS or p.name == generated:
+                            fail(m.line, '%s cannot be a parameter name' % p.name)
+                    if len(set(p.name for p in declared)) != len(declared):
+                        fail(m.line, 'two parameters of %s share a name' % m.name)
             if b.kind == 'interface':
-                if b.base not in ('IUnknown', 'IDispatch') and self.interface(b.base) is None:
-                    fail(b.line, 'unknown base %s' % b.base)
+                if b.base not in ('IUnknown', 'IDispatch'):
+                    base = self.by_name.get(b.base)
+                    if base is None or base.kind != 'interface':
+                        fail(b.line, 'unknown base %s' % b.base)
                 automation = self.is_dispatch(b)
                 seen = {}
                 for m in self.all_members(b):

@@ -133,6 +133,7 @@ TEST(DispatcherFuzz, RandomCallsComeBackCleanly) {
     // A member may have kept the peer or itself (Peer); let go of that cycle.
     Dispatch(object).Put("Peer", Variant());
     Dispatch(peer).Put("Peer", Variant());
+    Dispatch(object).PutRef("Link", Variant());
 }
 
 TEST(VariantFuzz, RandomConversionsAndComparisonsComeBackCleanly) {

@@ -161,6 +161,13 @@ TEST_F(DispatcherTest, GetsAndPutsProperties) {
 
     host.Put("Shade", Variant(7));
     EXPECT_EQ(host.Get("Shade").ToInt(), 7);
+
+    host.PutRef("Link", Variant(peer.Object()));
+    EXPECT_TRUE(host.Get("Link").Equals(Variant(peer.Object())));
+    host.Put("Link", Variant(object.Get()));
+    EXPECT_TRUE(host.Get("Link").Equals(Variant(object.Get())))
+        << "a plain put reaches a by-reference property";
+    host.PutRef("Link", Variant());
 }
 
 TEST_F(DispatcherTest, AFailingMemberGivesDispExceptionWithTheThrownMessage) {

@@ -239,6 +239,17 @@ HRESULT TTestObject::Twice(int32_t a, int32_t* result) {
     return Add(a, a, result);
 }
 
+HRESULT TTestObject::get_Link(IDispatch** value) {
+    if (!value) return E_POINTER;
+    *value = ComPtr<IDispatch>(m_link).Detach();
+    return S_OK;
+}
+
+HRESULT TTestObject::putref_Link(IDispatch* value) {
+    m_link = ComPtr<IDispatch>(value);
+    return S_OK;
+}
+
 HRESULT TTestObject::GetObject(void** object) {
     if (!object) return E_POINTER;
     *object = this;

@@ -44,6 +44,8 @@ public:
     HRESULT Echo(VARIANT* v) override;
     HRESULT Greeting(BSTR name, BSTR* result) override;
     HRESULT Twice(int32_t a, int32_t* result) override;
+    HRESULT get_Link(IDispatch** value) override;
+    HRESULT putref_Link(IDispatch* value) override;
     HRESULT GetObject(void** object) override;
 
     std::string ErrorSource() const override { return "TestLib.TestObject"; }
@@ -53,6 +55,7 @@ private:
     int32_t m_count{0};
     std::string m_items[4];
     ComPtr<ITestObject> m_peer;
+    ComPtr<IDispatch> m_link;
     TestShade m_shade{TestShade::tsLight};
 };
 

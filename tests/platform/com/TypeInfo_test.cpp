@@ -50,7 +50,7 @@ TEST(TypeInfo, AHostWalksTheMembersOfTheObjectsInterface) {
     }
     info->ReleaseTypeAttr(attr);
 
-    EXPECT_EQ(members.size(), 24u) << "inherited members of the first version included";
+    EXPECT_EQ(members.size(), 26u) << "inherited members of the first version included";
     auto add = members.find(2);
     ASSERT_NE(add, members.end());
     EXPECT_EQ(add->second.name, "Add");

@@ -54,6 +54,10 @@ std::string Outcome(const Variant& source, VARTYPE vt, USHORT flags = 0) {
         return std::to_string(result.Raw().lVal);
     case VT_UI4:
         return std::to_string(result.Raw().ulVal);
+    case VT_I8:
+        return std::to_string(result.Raw().llVal);
+    case VT_UI8:
+        return std::to_string(result.Raw().ullVal);
     case VT_BOOL:
         return std::to_string(result.Raw().boolVal);
     case VT_R8:
@@ -109,6 +113,11 @@ TEST(VariantChangeType, FollowsTheConversionRules) {
         {Variant(-1), VT_UI4, 0, "overflow"},
         {Variant(70000), VT_I2, 0, "overflow"},
         {Variant(-32768), VT_I2, 0, "-32768"},
+        {R8(9223372036854775808.0), VT_I8, 0, "overflow"},
+        {R8(-9223372036854775808.0), VT_I8, 0, "-9223372036854775808"},
+        {R8(18446744073709551616.0), VT_UI8, 0, "overflow"},
+        {R8(9223372036854775808.0), VT_UI8, 0, "9223372036854775808"},
+        {R8(2147483647.5), VT_I4, 0, "overflow"},
         {Str("4294967295"), VT_UI4, 0, "4294967295"},
         {Str("99999999999"), VT_I4, 0, "overflow"},
         // booleans are -1 and 0; any non-zero is true

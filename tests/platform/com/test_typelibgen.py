@@ -30,7 +30,8 @@ def generate(text):
 
 class GeneratorTest(unittest.TestCase):
     def test_writes_the_three_outputs(self):
-        code, err, produced = generate(HEAD + '    [1] method M([in] I4 a, [in, opt] BSTR b = "x") : I4\n')
+        code, err, produced = generate(HEAD + '    [1] method M([in] I4 a, [in, opt] BSTR b = "x") : I4\n'
+                                              '    [2] method SetTop([in] IDispatch Value)\n')
         self.assertEqual(code, 0, err)
         self.assertEqual(produced, ['L.cpp', 'L.h', 'L_typelib.py'])
 
@@ -47,6 +48,12 @@ class GeneratorTest(unittest.TestCase):
             ('\ninterface IB : IMissing\n    uuid 33333333-3333-3333-3333-333333333333\n', 'unknown base IMissing'),
             ('\nenum E\n    uuid 22222222-2222-2222-2222-222222222222\n', 'uuid of E repeats'),
             ('\nenum E\n    a = b\n', 'line 10: enumeration value'),
+            ('    [1] method Release()\n', 'line 8: Release cannot be a member name'),
+            ('    [1] method M([in] I4 this)\n', 'line 8: this cannot be a parameter name'),
+            ('    [1] property P([in] I4 Value) : I4 get put\n', 'line 8: Value cannot be a parameter name'),
+            ('    [1] method M([in] I4 a, [in] R8 a)\n', 'line 8: two parameters of M share a name'),
+            ('    [1] method M([in] I4 Result) : I4\n', 'line 8: Result cannot be a parameter name'),
+            ('    [1] method M()\n    [2] property M : I4 get\n', 'line 9: M already has another dispatch id'),
             ('\ndispinterface IE\n    uuid 33333333-3333-3333-3333-333333333333\n    [1] method OnX() : I4\n',
              'event OnX must be a method without a result'),
         ]
