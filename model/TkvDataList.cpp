@@ -22,10 +22,6 @@ private:
 
 namespace {
 
-std::string IndexError(int index) {
-    return "List index out of bounds (" + std::to_string(index) + ")";
-}
-
 // A merge sort that stays inside its buffers whatever the comparison answers:
 // the comparison is the host's and need not be consistent.
 template <class Less>
@@ -234,7 +230,7 @@ void TkvDataList::RenumberIfDirty() {
 }
 
 void TkvDataList::CheckInsertIndex(int Index) const {
-    if (Index < 0 || Index > Count()) throw EListError(IndexError(Index));
+    if (Index < 0 || Index > Count()) throw ListIndexError(Index);
 }
 
 int TkvDataList::PrepareInsertion(int Index) {
@@ -377,7 +373,7 @@ void TkvDataList::Sort(bool Descending) {
 }
 
 void TkvDataList::MoveEntity(TkvDataEntity* Entity, int NewIndex) {
-    if (NewIndex < 0 || NewIndex >= Count()) throw EListError(IndexError(NewIndex));
+    if (NewIndex < 0 || NewIndex >= Count()) throw ListIndexError(NewIndex);
     int oldIndex = Entity->GetIndex();
     {
         // Reaching the target must not release the entity being moved.
@@ -398,10 +394,10 @@ void TkvDataList::MoveEntity(TkvDataEntity* Entity, int NewIndex) {
 }
 
 void TkvDataList::Move(int OldIndex, int NewIndex) {
-    if (OldIndex < 0 || OldIndex >= Count()) throw EListError(IndexError(OldIndex));
-    if (NewIndex < 0 || NewIndex >= Count()) throw EListError(IndexError(NewIndex));
+    if (OldIndex < 0 || OldIndex >= Count()) throw ListIndexError(OldIndex);
+    if (NewIndex < 0 || NewIndex >= Count()) throw ListIndexError(NewIndex);
     TkvDataEntity* entity = GetItem(OldIndex);
-    if (!entity) throw EListError(IndexError(OldIndex));
+    if (!entity) throw ListIndexError(OldIndex);
     entity->MoveTo(NewIndex);
     if (m_controller && m_controller->ItemMoved) {
         if (TkvDataEntity* successor = GetItem(OldIndex))

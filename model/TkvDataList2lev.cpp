@@ -9,15 +9,6 @@
 
 namespace kv {
 
-namespace {
-
-void CheckIndex(int index, int count) {
-    if (index < 0 || index >= count)
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-}
-
-} // namespace
-
 void TkvDataList2lev::Detach() {
     m_entries.clear();
 }
@@ -29,7 +20,7 @@ void TkvDataList2lev::Init() {
 TkvDataList* TkvDataList2lev::DataList(int Index) {
     for (;;) {
         if (Index < Count() || !OnNeedDataList) {
-            CheckIndex(Index, Count());
+            CheckListIndex(Index, Count());
             return m_entries[Index];
         }
         int countBefore = Count();
@@ -43,7 +34,7 @@ TkvDataList* TkvDataList2lev::DataList(int Index) {
 }
 
 void TkvDataList2lev::SetDataList(int Index, TkvDataList* List) {
-    CheckIndex(Index, Count());
+    CheckListIndex(Index, Count());
     m_entries[Index] = List;
 }
 
@@ -52,7 +43,7 @@ void TkvDataList2lev::Add(TkvDataList* List) {
 }
 
 void TkvDataList2lev::Delete(int Index) {
-    CheckIndex(Index, Count());
+    CheckListIndex(Index, Count());
     m_entries.erase(m_entries.begin() + Index);
 }
 

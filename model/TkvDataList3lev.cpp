@@ -7,15 +7,6 @@
 
 namespace kv {
 
-namespace {
-
-void CheckIndex(int index, int count) {
-    if (index < 0 || index >= count)
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-}
-
-} // namespace
-
 void TkvDataList3lev::Detach() {
     m_entries.clear();
 }
@@ -25,12 +16,12 @@ void TkvDataList3lev::Init() {
 }
 
 TkvDataList2lev* TkvDataList3lev::DataList2Lev(int Index) const {
-    CheckIndex(Index, Count());
+    CheckListIndex(Index, Count());
     return m_entries[Index];
 }
 
 void TkvDataList3lev::SetDataList2Lev(int Index, TkvDataList2lev* Lists2) {
-    CheckIndex(Index, Count());
+    CheckListIndex(Index, Count());
     m_entries[Index] = Lists2;
 }
 
@@ -39,7 +30,7 @@ void TkvDataList3lev::Add(TkvDataList2lev* Lists2) {
 }
 
 void TkvDataList3lev::Delete(int Index) {
-    CheckIndex(Index, Count());
+    CheckListIndex(Index, Count());
     m_entries.erase(m_entries.begin() + Index);
 }
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "platform/rtl/Utf8.h"
+
 namespace kv {
 
 namespace {
@@ -28,24 +30,6 @@ BSTR AllocateBytes(size_t bytes) {
 
 char* Base(BSTR text) {
     return reinterpret_cast<char*>(text) - sizeof(BstrHeader);
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -170,7 +154,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
             c = kReplacement;
         }
-        AppendUtf8(out, c);
+        utf8::Append(out, c);
     }
     return out;
 }

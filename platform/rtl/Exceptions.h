@@ -25,6 +25,16 @@ public:
     using Exception::Exception;
 };
 
+// The error for an index outside a list of count items.
+inline EListError ListIndexError(int index) {
+    return EListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+// Throws the list error unless 0 <= index < count.
+inline void CheckListIndex(int index, int count) {
+    if (index < 0 || index >= count) throw ListIndexError(index);
+}
+
 // A handle that is stale, of the wrong kind or never existed.
 class EInvalidHandle : public Exception {
 public:
