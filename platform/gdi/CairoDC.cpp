@@ -125,7 +125,9 @@ PixelPen CairoDC::PenFor() const {
 
 PixelInk CairoDC::BrushInk(const GdiBrush& brush, int rop2) const {
     PixelInk ink = PixelInk::Solid(brush.Color(), rop2);
-    if (brush.Log().lbStyle == BS_PATTERN && brush.Pattern()) ink.pattern = brush.Pattern().get();
+    if (brush.Pattern()) ink.pattern = brush.Pattern().get();
+    ink.opaqueBackground = State().bkMode == OPAQUE;
+    ink.background = PixelInk::FromColorRef(State().bkColor);
     return ink;
 }
 
@@ -157,7 +159,11 @@ void CairoDC::PathPen(cairo_t* cr) {
 
 bool CairoDC::PathBrush(cairo_t* cr, const GdiBrush& brush) {
     if (brush.IsNull()) return false;
-    if (brush.Log().lbStyle == BS_PATTERN && brush.Pattern()) {
+    if (brush.Pattern()) {
+        if (brush.Log().lbStyle == BS_HATCHED && State().bkMode == OPAQUE) {
+            SetSourceColor(cr, State().bkColor);
+            cairo_fill_preserve(cr);
+        }
         cairo_pattern_t* p = cairo_pattern_create_for_surface(brush.Pattern()->Surface());
         cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
         cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);

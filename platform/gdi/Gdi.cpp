@@ -7,6 +7,7 @@
 
 #include "platform/gdi/CairoDC.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/PixelRaster.h"
 #include "platform/gdi/PrinterDC.h"
 #include "platform/gdi/RecordingDC.h"
 #include "platform/gdi/TextEngine.h"
@@ -185,6 +186,10 @@ HBRUSH CreateSolidBrush(TColor color) {
     return CreateBrushIndirect(LOGBRUSH{BS_SOLID, color, 0, 0});
 }
 
+HBRUSH CreateHatchBrush(int hatch, TColor color) {
+    return CreateBrushIndirect(LOGBRUSH{BS_HATCHED, color, hatch, 0});
+}
+
 HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     return CreateBrushIndirect(LOGBRUSH{BS_PATTERN, 0, 0, bitmap});
 }
@@ -195,6 +200,31 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH& log) {
     case BS_SOLID:
     case BS_NULL:
         break;
+    case BS_HATCHED: {
+        if (log.lbHatch < HS_HORIZONTAL || log.lbHatch > HS_DIAGCROSS)
+            throw EInvalidArgument("Unknown hatch style");
+        // An 8x8 tile: the lines in the brush colour, the rest transparent
+        // (filled with the background colour in opaque mode).
+        auto tile = std::make_shared<GdiBitmap>(8, 8);
+        cairo_surface_t* s = tile->Surface();
+        auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
+        int stride = cairo_image_surface_get_stride(s) / 4;
+        uint32_t ink = 0xFF000000u | PixelInk::FromColorRef(ColorToRGB(log.lbColor));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                bool h = y == 7, v = x == 0, f = x == y, b = x + y == 7;
+                bool on = log.lbHatch == HS_HORIZONTAL  ? h
+                          : log.lbHatch == HS_VERTICAL  ? v
+                          : log.lbHatch == HS_FDIAGONAL ? f
+                          : log.lbHatch == HS_BDIAGONAL ? b
+                          : log.lbHatch == HS_CROSS     ? h || v
+                                                        : f || b;
+                data[y * stride + x] = on ? ink : 0;
+            }
+        cairo_surface_mark_dirty(s);
+        pattern = tile;
+        break;
+    }
     case BS_PATTERN: {
         auto bitmap = GetBitmapObject(log.lbPattern);
         if (bitmap->Width() == 0 || bitmap->Height() == 0) throw EInvalidArgument("Empty pattern bitmap");

@@ -61,6 +61,9 @@ int GetDeviceCaps(HDC dc, int index);
 HPEN CreatePen(int style, int width, TColor color);
 HPEN CreatePenIndirect(const LOGPEN& log);
 HBRUSH CreateSolidBrush(TColor color);
+// Hatch lines in color on an 8x8 tile; between them the background colour
+// (opaque mode) or nothing (transparent mode).
+HBRUSH CreateHatchBrush(int hatch, TColor color);
 // The brush keeps its own copy of the bitmap; it is tiled from the device origin.
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
 HBRUSH CreateBrushIndirect(const LOGBRUSH& log);

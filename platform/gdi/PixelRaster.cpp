@@ -44,8 +44,9 @@ struct PatternView {
         height = bitmap->Height();
         if (width <= 0 || height <= 0) data = nullptr;
     }
+    // The raw pixel, alpha included.
     uint32_t At(int64_t x, int64_t y) const {
-        return data[FloorMod(y, height) * stride + FloorMod(x, width)] & 0xFFFFFF;
+        return data[FloorMod(y, height) * stride + FloorMod(x, width)];
     }
 };
 
@@ -144,7 +145,11 @@ void PixelRaster::Span(int64_t y, int64_t x0, int64_t x1, const PixelInk& ink) {
     }
     for (int64_t x = x0; x < x1; ++x) {
         uint32_t p = pattern.At(x, y);
-        row[x] = Mix(ink.rop2, p, row[x]) | (keepAlpha ? row[x] & 0xFF000000u : 0xFF000000u);
+        if ((p >> 24) == 0) {
+            if (!ink.opaqueBackground) continue;
+            p = ink.background;
+        }
+        row[x] = Mix(ink.rop2, p & 0xFFFFFF, row[x]) | (keepAlpha ? row[x] & 0xFF000000u : 0xFF000000u);
     }
 }
 
@@ -505,7 +510,7 @@ void PixelRaster::Blit(const TRect& dest, cairo_surface_t* source, TPoint source
             continue;
         }
         for (int64_t x = x0; x < x1; ++x) {
-            uint32_t p = pattern.data ? pattern.At(x, y) : brush.color;
+            uint32_t p = pattern.data ? pattern.At(x, y) & 0xFFFFFF : brush.color;
             row[x] = Rop3(rop, srow[x], p, row[x]) | 0xFF000000u;
         }
     }

@@ -20,6 +20,10 @@ struct PixelInk {
     int rop2 = R2_COPYPEN;
     uint32_t color = 0;                 // 0x00RRGGBB, the surface's channel order
     const GdiBitmap* pattern = nullptr; // tiled from the device origin when set
+    // Transparent pattern pixels (hatch backgrounds) take this colour when
+    // opaqueBackground is set and are left alone otherwise.
+    bool opaqueBackground = false;
+    uint32_t background = 0;
     bool IsNop() const { return rop2 == R2_NOP; }
 
     static PixelInk Solid(COLORREF color, int rop2 = R2_COPYPEN);
