@@ -297,17 +297,22 @@ int DeviceContext::DrawText(const std::string& text, TRect& rect, uint32_t forma
     }
     DRAWTEXTPARAMS* given = params;
     if (format & DT_TABSTOP) params = &tabbed;
-    TRect box = rect;
+    TRect box = {ClampCoordinate(rect.Left), ClampCoordinate(rect.Top), ClampCoordinate(rect.Right),
+                 ClampCoordinate(rect.Bottom)};
     if (params) {
-        box.Left += params->iLeftMargin;
-        box.Right -= params->iRightMargin;
+        box.Left = ClampCoordinate(int64_t(box.Left) + params->iLeftMargin);
+        box.Right = ClampCoordinate(int64_t(box.Right) - params->iRightMargin);
     }
     TextLines lines = BreakText(text, std::max(0, box.Width()), format, params);
     int height = lines.lineHeight * static_cast<int>(lines.lines.size());
     if (given) given->uiLengthDrawn = static_cast<unsigned>(text.size());
     if (format & DT_CALCRECT) {
-        rect.Right = box.Left + lines.width + (params ? params->iRightMargin : 0);
-        rect.Bottom = rect.Top + height;
+        auto saturate = [](int64_t v) {
+            return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+        };
+        int64_t margins = params ? int64_t(params->iLeftMargin) + params->iRightMargin : 0;
+        rect.Right = saturate(int64_t(rect.Left) + margins + lines.width);
+        rect.Bottom = saturate(int64_t(rect.Top) + height);
         return height;
     }
     int top = box.Top;

@@ -4,6 +4,7 @@
 // primitives in logical coordinates. This base class is the null DC: it
 // keeps state and measures text but draws nothing. Memory, surface and
 // printer DCs (CairoDC) and the recording DC override the primitives.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,8 +81,20 @@ public:
     // GetDeviceCaps values that differ per kind of device.
     virtual int PixelsPerInch() const { return 96; }
 
-    TPoint ToDevice(TPoint p) const { return p + m_state.viewportOrg; }
-    TRect ToDevice(const TRect& r) const { return r.Offset(m_state.viewportOrg.X, m_state.viewportOrg.Y); }
+    // Device coordinates are kept within +-2^30 so that widths and
+    // differences of any two of them fit 32 bits; no surface comes near.
+    static constexpr int64_t kCoordinateLimit = (int64_t(1) << 30) - 1;
+    static int32_t ClampCoordinate(int64_t v) {
+        return static_cast<int32_t>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
+    }
+    TPoint ToDevice(TPoint p) const {
+        return {ClampCoordinate(int64_t(p.X) + m_state.viewportOrg.X),
+                ClampCoordinate(int64_t(p.Y) + m_state.viewportOrg.Y)};
+    }
+    TRect ToDevice(const TRect& r) const {
+        TPoint a = ToDevice(r.TopLeft()), b = ToDevice(r.BottomRight());
+        return {a.X, a.Y, b.X, b.Y};
+    }
 
     // Primitives, in logical coordinates, using the selected objects and modes.
     virtual void MoveTo(TPoint p);

@@ -20,6 +20,12 @@ std::shared_ptr<DeviceContext> Dc(HDC dc) {
     return GetDeviceContext(dc);
 }
 
+// A rectangle from a corner and a size, saturating instead of overflowing.
+TRect Sized(int x, int y, int width, int height) {
+    return {x, y, DeviceContext::ClampCoordinate(int64_t(x) + width),
+            DeviceContext::ClampCoordinate(int64_t(y) + height)};
+}
+
 PrinterDC& Printer(DeviceContext& dc) {
     auto* printer = dynamic_cast<PrinterDC*>(&dc);
     if (!printer) throw EInvalidArgument("Not a printer device context");
@@ -605,7 +611,7 @@ bool InvertRect(HDC dc, const TRect& rect) {
 }
 
 bool PatBlt(HDC dc, int x, int y, int width, int height, uint32_t rop) {
-    Dc(dc)->PatBlt(TRect::FromSize(x, y, width, height), rop);
+    Dc(dc)->PatBlt(Sized(x, y, width, height), rop);
     return true;
 }
 
@@ -621,10 +627,10 @@ bool BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     auto d = Dc(dest);
     std::shared_ptr<DeviceContext> s = source ? Dc(source) : nullptr;
     if (!s) {
-        d->PatBlt(TRect::FromSize(x, y, width, height), rop);
+        d->PatBlt(Sized(x, y, width, height), rop);
         return true;
     }
-    d->BitBlt(TRect::FromSize(x, y, width, height), *s, {sx, sy}, rop);
+    d->BitBlt(Sized(x, y, width, height), *s, {sx, sy}, rop);
     return true;
 }
 
@@ -632,7 +638,7 @@ bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
                 uint32_t rop) {
     auto d = Dc(dest);
     auto s = Dc(source);
-    d->StretchBlt(TRect::FromSize(x, y, width, height), *s, TRect::FromSize(sx, sy, sw, sh), rop);
+    d->StretchBlt(Sized(x, y, width, height), *s, Sized(sx, sy, sw, sh), rop);
     return true;
 }
 

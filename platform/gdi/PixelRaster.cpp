@@ -65,6 +65,14 @@ uint32_t Rop3(uint32_t rop, uint32_t s, uint32_t p, uint32_t d) {
     return r & 0xFFFFFF;
 }
 
+// The minor-axis offset of step i, rounded; 128-bit so that lines between
+// far-apart 32-bit coordinates cannot overflow.
+int64_t MinorOffset(int64_t i, int64_t minor, int64_t major) {
+    if (major == 0) return 0;
+    __int128 twice = static_cast<__int128>(2) * i * minor + major;
+    return static_cast<int64_t>(twice / (static_cast<__int128>(2) * major));
+}
+
 } // namespace
 
 PixelInk PixelInk::Solid(COLORREF color, int rop2) {
@@ -203,7 +211,7 @@ void PixelRaster::Line(TPoint a, TPoint b, const PixelPen& pen, int64_t& phase, 
     iHi = std::min<int64_t>(iHi, count - 1);
     const bool styled = pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME;
     for (int64_t i = iLo; i <= iHi; ++i) {
-        int64_t off = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+        int64_t off = MinorOffset(i, minor, major);
         int64_t mj = m0 + sMajor * i;
         int64_t mn = (xMajor ? a.Y : a.X) + sMinor * off;
         int64_t x = xMajor ? mj : mn, y = xMajor ? mn : mj;
@@ -248,7 +256,7 @@ void PixelRaster::LineIntoMask(Mask& mask, TPoint a, TPoint b, const PixelPen& p
     int64_t iHi = std::min<int64_t>(count - 1, sMajor > 0 ? hi - m0 : m0 - lo);
     const bool styled = pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME;
     for (int64_t i = iLo; i <= iHi; ++i) {
-        int64_t off = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+        int64_t off = MinorOffset(i, minor, major);
         int64_t mj = m0 + sMajor * i;
         int64_t mn = (xMajor ? a.Y : a.X) + sMinor * off;
         int64_t x = xMajor ? mj : mn, y = xMajor ? mn : mj;
@@ -346,7 +354,7 @@ void PixelRaster::Polygon(const std::vector<TPoint>& points, const PixelPen* pen
                 int dir = q.Y > p.Y ? 1 : -1;
                 if (dir < 0) std::swap(p, q);
                 if (y < p.Y || y >= q.Y) continue;
-                double x = p.X + static_cast<double>(y - p.Y) * (q.X - p.X) / static_cast<double>(q.Y - p.Y);
+                double x = p.X + static_cast<double>(y - p.Y) * (double(q.X) - p.X) / (double(q.Y) - p.Y);
                 crossings.emplace_back(x, dir);
             }
             std::sort(crossings.begin(), crossings.end());
