@@ -591,6 +591,8 @@ void CairoDC::ExtTextOut(TPoint p, uint32_t options, const TRect* rect, const st
         across = -tm.tmAscent;
     else if (v == TA_BOTTOM)
         across = -tm.tmHeight;
+    // With TA_UPDATECP the text starts at the current position and moves it on.
+    if (s.textAlign & TA_UPDATECP) p = s.penPos;
     TPoint d = ToDevice(p);
     const double cosA = std::cos(angle), sinA = std::sin(angle);
     // Text space x runs along the text, y down across it; device y grows down.
@@ -617,7 +619,9 @@ void CairoDC::ExtTextOut(TPoint p, uint32_t options, const TRect* rect, const st
     // Baseline point: ascent below the cell's top, across the text.
     double bx = ox + tm.tmAscent * sinA, by = oy + tm.tmAscent * cosA;
     DrawTextRun(line.layout, bx, by, angle, clip);
-    if (s.textAlign & TA_UPDATECP) State().penPos = {p.X + static_cast<int>(std::lround(width * cosA)), p.Y};
+    if (s.textAlign & TA_UPDATECP)
+        State().penPos = {ClampCoordinate(p.X + std::llround(width * cosA)),
+                          ClampCoordinate(p.Y - std::llround(width * sinA))};
 }
 
 void CairoDC::DrawTextLines(const TextLines& lines, const TRect& rect, uint32_t format, int top) {
@@ -641,13 +645,21 @@ void CairoDC::DrawTextLines(const TextLines& lines, const TRect& rect, uint32_t 
             x = box.Right - l.width;
         if (y >= clip.Bottom) break;
         if (y + lines.lineHeight <= clip.Top) continue;
-        if (s.bkMode == OPAQUE && m_raster) {
-            Raster(&clip).FillRect(x, y, x + l.width, y + lines.lineHeight, PixelInk::Solid(s.bkColor));
-            Touched();
+        if (s.bkMode == OPAQUE && !(format & DT_PREFIXONLY)) {
+            if (m_raster) {
+                Raster(&clip).FillRect(x, y, x + l.width, y + lines.lineHeight, PixelInk::Solid(s.bkColor));
+                Touched();
+            } else {
+                cairo_t* cr = Begin(clip);
+                SetSourceColor(cr, s.bkColor);
+                cairo_rectangle(cr, x, y, l.width, lines.lineHeight);
+                cairo_fill(cr);
+                End();
+            }
         }
         if (l.text.empty()) continue;
         const FontData::Line& run = font.LineLayout(l.text);
-        DrawTextRun(run.layout, x, y + tm.tmAscent, 0, clip);
+        if (!(format & DT_PREFIXONLY)) DrawTextRun(run.layout, x, y + tm.tmAscent, 0, clip);
         for (int u : lines.underlines[i]) {
             PangoRectangle pos;
             pango_layout_index_to_pos(run.layout, u, &pos);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/gdi/TextEngine.h"
 #include "platform/rtl/Math.h"
 
 namespace kv {
@@ -85,9 +86,22 @@ FontData::FontData(const LOGFONT& log, PangoContext* context) : m_log(log), m_co
     }
 }
 
-FontData::~FontData() {
+namespace {
+size_t g_cachedLines = 0; // guarded by the text engine's lock
+} // namespace
+
+void FontData::ClearLines() {
     for (auto& [text, line] : m_lines)
         g_object_unref(line.layout);
+    g_cachedLines -= m_lines.size();
+    m_lines.clear();
+}
+
+FontData::~FontData() {
+    // The last holder may be any thread; the counters and Pango need the lock.
+    auto lock = TextEngine::Instance().Lock();
+    ClearLines();
+    if (m_scratch.layout) g_object_unref(m_scratch.layout);
     if (m_attributes) pango_attr_list_unref(m_attributes);
     pango_font_description_free(m_description);
 }
@@ -106,11 +120,7 @@ PangoLayout* FontData::NewLayout() const {
 const FontData::Line& FontData::LineLayout(const std::string& text) {
     auto it = m_lines.find(text);
     if (it != m_lines.end()) return it->second;
-    if (m_lines.size() >= kMaxCachedLines) {
-        for (auto& [t, line] : m_lines)
-            g_object_unref(line.layout);
-        m_lines.clear();
-    }
+    if (m_lines.size() >= kMaxCachedLines || g_cachedLines >= kMaxCachedLinesInProcess) ClearLines();
     Line line;
     line.layout = NewLayout();
     pango_layout_set_single_paragraph_mode(line.layout, TRUE);
@@ -118,6 +128,12 @@ const FontData::Line& FontData::LineLayout(const std::string& text) {
     PangoRectangle logical;
     pango_layout_get_extents(line.layout, nullptr, &logical);
     line.width = static_cast<double>(logical.width) / PANGO_SCALE;
+    if (g_cachedLines >= kMaxCachedLinesInProcess) {
+        if (m_scratch.layout) g_object_unref(m_scratch.layout);
+        m_scratch = line;
+        return m_scratch;
+    }
+    ++g_cachedLines;
     return m_lines.emplace(text, line).first->second;
 }
 

@@ -39,7 +39,9 @@ public:
     // Whole pixels of a width as measured by Pango.
     static int WidthPixels(double width);
 
-    static constexpr size_t kMaxCachedLines = 2048;
+    // Bounds of the line caches, per font and over every font of the process.
+    static constexpr size_t kMaxCachedLines = 1024;
+    static constexpr size_t kMaxCachedLinesInProcess = 16384;
 
 private:
     LOGFONT m_log;
@@ -49,6 +51,8 @@ private:
     TEXTMETRIC m_metrics;
     double m_emPixels = 0;
     std::unordered_map<std::string, Line> m_lines;
+    Line m_scratch; // the one uncached line when the process-wide budget is spent
+    void ClearLines();
 };
 
 } // namespace kv

@@ -256,3 +256,36 @@ TEST(Text, DrawTextUnderlinesTheMnemonic) {
     }
     EXPECT_GT(with.CountOther(kWhite), without.CountOther(kWhite));
 }
+
+TEST(Text, TextAlignMovesTheReferencePoint) {
+    struct Case {
+        uint32_t align;
+        bool leftOfX, aboveY;
+    };
+    const Case cases[] = {{TA_LEFT | TA_TOP, false, false},
+                          {TA_RIGHT | TA_TOP, true, false},
+                          {TA_LEFT | TA_BOTTOM, false, true},
+                          {TA_RIGHT | TA_BASELINE, true, true}};
+    for (const Case& k : cases) {
+        MemoryCanvas c(120, 60);
+        FontOnDC f(c.dc, Arial(10));
+        SetBkMode(c.dc, TRANSPARENT);
+        SetTextAlign(c.dc, k.align);
+        TextOut(c.dc, 60, 30, "Text");
+        TRect ink = c.Ink();
+        EXPECT_EQ(ink.Right <= 61, k.leftOfX) << k.align;
+        EXPECT_EQ(ink.Bottom <= 31, k.aboveY) << k.align;
+    }
+
+    MemoryCanvas c(200, 30);
+    FontOnDC f(c.dc, Arial(10));
+    SetTextAlign(c.dc, TA_UPDATECP);
+    MoveToEx(c.dc, 5, 5);
+    TextOut(c.dc, 0, 0, "One");
+    TSize one;
+    GetTextExtentPoint32(c.dc, "One", one);
+    TPoint pos;
+    GetCurrentPositionEx(c.dc, &pos);
+    EXPECT_EQ(pos, (TPoint{5 + one.cx, 5}));
+    EXPECT_EQ(c.Ink().Left, 5) << "drawn at the current position, not at 0,0";
+}
