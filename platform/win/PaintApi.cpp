@@ -46,6 +46,7 @@ namespace {
 struct OpenDC {
     HWND hwnd;
     TRect surfaceArea;
+    bool overdrawn;
 };
 std::map<HDC, OpenDC>& OpenDCs() {
     thread_local std::map<HDC, OpenDC> open;
@@ -58,19 +59,46 @@ HDC MakeDC(Window& w, const TRect& clientClip) {
     std::vector<TRect> clip = VisibleRegion::Of(w);
     TPoint o = w.SurfaceOrigin();
     VisibleRegion::Intersect(clip, clientClip.Offset(o.X, o.Y));
-    HDC dc = CreateWindowSurfaceDC(root->surface->Surface(), o, clip);
-    if (dc) OpenDCs()[dc] = {w.handle, clientClip.Offset(o.X, o.Y)};
+    bool overdrawn = false;
+    HDC dc = CreateWindowSurfaceDC(root->surface->Surface(), o, clip, overdrawn);
+    TRect box;
+    for (const TRect& r : clip)
+        box = box.Union(r);
+    OpenDCs()[dc] = {w.handle, box, overdrawn};
     return dc;
+}
+
+// Windows the DC's rectangle reached over must paint themselves again.
+void RepairOverdrawn(Window& w, const TRect& surfaceArea) {
+    auto redo = [&](Window& other) {
+        if (!other.IsVisible()) return;
+        TPoint o = other.SurfaceOrigin();
+        TRect part = surfaceArea.Intersect(other.ClientRect().Offset(o.X, o.Y));
+        if (!part.IsEmpty()) detail::InvalidateTree(other, part.Offset(-o.X, -o.Y));
+    };
+    for (Window* c : w.children)
+        redo(*c);
+    for (Window* a = &w; a->parent; a = a->parent) {
+        auto& sibs = a->parent->children;
+        bool above = false;
+        for (Window* s : sibs) {
+            if (above) redo(*s);
+            if (s == a) above = true;
+        }
+    }
 }
 
 void CloseDC(HDC dc) {
     auto& open = OpenDCs();
     auto it = open.find(dc);
     if (it == open.end()) return;
-    if (auto w = detail::FindOwnWindow(it->second.hwnd))
-        if (Window* root = w->Root(); root->surface) root->surface->MarkDirty(it->second.surfaceArea);
+    OpenDC info = it->second;
     open.erase(it);
     DeleteWindowSurfaceDC(dc);
+    if (auto w = detail::FindOwnWindow(info.hwnd)) {
+        if (Window* root = w->Root(); root->surface) root->surface->MarkDirty(info.surfaceArea);
+        if (info.overdrawn) RepairOverdrawn(*w, info.surfaceArea);
+    }
 }
 
 } // namespace

@@ -5,14 +5,17 @@
 
 #include <vector>
 
+#include "platform/gdi/GdiTypes.h"
 #include "platform/win/WinTypes.h"
 
 namespace kv {
 
-using HDC = HandleValue;
-
-// origin: the window's client origin on the surface; clip: surface rectangles.
-HDC CreateWindowSurfaceDC(cairo_surface_t* surface, TPoint origin, const std::vector<TRect>& clip);
+// origin: the window's client origin on the surface; clip: the window's
+// visible part as disjoint surface rectangles. A drawing clip is one
+// rectangle, so the DC clips to their bounding box; overdrawn reports
+// whether that box reaches beyond them (onto children or siblings above).
+HDC CreateWindowSurfaceDC(cairo_surface_t* surface, TPoint origin, const std::vector<TRect>& clip,
+                          bool& overdrawn);
 void DeleteWindowSurfaceDC(HDC dc);
 
 } // namespace kv
