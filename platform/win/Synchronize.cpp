@@ -1,11 +1,13 @@
 #include "platform/win/Synchronize.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
-#include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 
@@ -13,9 +15,23 @@ namespace kv {
 
 namespace {
 
+// The failure travels as its message: an exception object shared between
+// threads would be released on whichever thread lets go last.
 struct Request {
     std::function<void()> call;
-    std::promise<void> done;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    bool failed = false;
+    std::string error;
+
+    void Finish(bool failure, std::string message) {
+        std::lock_guard lock(mutex);
+        failed = failure;
+        error = std::move(message);
+        done = true;
+        cv.notify_all();
+    }
 };
 
 struct SyncState {
@@ -45,7 +61,6 @@ void Synchronize(std::function<void()> call) {
     }
     auto request = std::make_shared<Request>();
     request->call = std::move(call);
-    auto done = request->done.get_future();
     std::function<void()> wake;
     {
         std::lock_guard lock(s.mutex);
@@ -57,7 +72,9 @@ void Synchronize(std::function<void()> call) {
         wake();
     else if (auto main = MessageQueue::Main())
         main->Post(MSG{0, MessageQueue::SyncMessage, 0, 0, 0, {}});
-    done.get();
+    std::unique_lock lock(request->mutex);
+    request->cv.wait(lock, [&] { return request->done; });
+    if (request->failed) throw Exception(request->error);
 }
 
 bool CheckSynchronize() {
@@ -76,9 +93,11 @@ bool CheckSynchronize() {
         ran = true;
         try {
             request->call();
-            request->done.set_value();
+            request->Finish(false, {});
+        } catch (const std::exception& e) {
+            request->Finish(true, e.what());
         } catch (...) {
-            request->done.set_exception(std::current_exception());
+            request->Finish(true, "Synchronized call failed");
         }
     }
 }

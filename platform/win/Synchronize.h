@@ -7,8 +7,8 @@
 
 namespace kv {
 
-// Runs call on the main thread and waits for it; an exception the call throws
-// is thrown again in the worker. On the main thread the call runs at once.
+// Runs call on the main thread and waits for it; when the call throws, the
+// worker gets an Exception with its message. On the main thread the call runs at once.
 void Synchronize(std::function<void()> call);
 // Runs every waiting call; true when one ran. Does nothing off the main thread.
 bool CheckSynchronize();

@@ -77,7 +77,7 @@ TEST_F(SynchronizeTest, AnExceptionInTheCallReachesTheWorker) {
 
 TEST_F(SynchronizeTest, PostingFromManyThreadsLosesNothing) {
     constexpr UINT WM_COUNT = WM_USER + 1;
-    TestWindow w(TRect::FromSize(0, 0, 10, 10));
+    TestWindow w(TRect::FromSize(0, 0, 10, 10), 0, 0); // hidden: nothing to paint
     std::vector<std::thread> posters;
     for (int i = 0; i < 4; ++i)
         posters.emplace_back([&, i] {
@@ -103,7 +103,7 @@ TEST_F(SynchronizeTest, PostingFromManyThreadsLosesNothing) {
 
 TEST_F(SynchronizeTest, SendMessageFromAWorkerRunsOnTheWindowsThread) {
     constexpr UINT WM_ASK = WM_USER + 2;
-    TestWindow w(TRect::FromSize(0, 0, 10, 10));
+    TestWindow w(TRect::FromSize(0, 0, 10, 10), 0, 0); // hidden: nothing to paint
     std::thread::id ranOn;
     w.handler = [&](UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
         if (m != WM_ASK) return {};
