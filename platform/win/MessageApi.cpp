@@ -48,13 +48,11 @@ bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!hwnd) return PostThreadMessage(message, wParam, lParam);
     auto w = WindowSystem::Instance().Find(hwnd);
     if (!w || w->destroyed) return false;
-    w->queue->Post(MSG{hwnd, message, wParam, lParam, 0, {}});
-    return true;
+    return w->queue->Post(MSG{hwnd, message, wParam, lParam, 0, {}});
 }
 
 bool PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    MessageQueue::Current()->Post(MSG{0, message, wParam, lParam, 0, {}});
-    return true;
+    return MessageQueue::Current()->Post(MSG{0, message, wParam, lParam, 0, {}});
 }
 
 void PostQuitMessage(int exitCode) {
@@ -188,7 +186,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     if (hwnd) {
         auto w = detail::FindOwnWindow(hwnd);
         if (!w) return 0;
-        return w->queue->SetTimer(hwnd, id, elapse, proc) ? id : 0;
+        w->queue->SetTimer(hwnd, id, elapse, proc);
+        return id ? id : 1;
     }
     return MessageQueue::Current()->SetTimer(0, id, elapse, proc);
 }

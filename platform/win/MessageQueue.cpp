@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/rtl/Clock.h"
 #include "platform/win/InputRouter.h"
@@ -31,16 +32,25 @@ std::mutex g_mainMutex;
 std::weak_ptr<MessageQueue> g_main;
 } // namespace
 
+namespace {
+// Tells the queue when its thread ends; windows may keep the queue alive.
+struct ThreadQueue {
+    std::shared_ptr<MessageQueue> queue = std::make_shared<MessageQueue>();
+    ~ThreadQueue() { queue->OwnerExited(); }
+};
+} // namespace
+
 const std::shared_ptr<MessageQueue>& MessageQueue::Current() {
-    thread_local std::shared_ptr<MessageQueue> queue = [] {
-        auto q = std::make_shared<MessageQueue>();
+    thread_local ThreadQueue holder;
+    thread_local bool registered = [] {
         if (std::this_thread::get_id() == MainThreadId()) {
             std::lock_guard lock(g_mainMutex);
-            g_main = q;
+            g_main = holder.queue;
         }
-        return q;
+        return true;
     }();
-    return queue;
+    (void)registered;
+    return holder.queue;
 }
 
 std::shared_ptr<MessageQueue> MessageQueue::Main() {
@@ -55,12 +65,27 @@ void MessageQueue::Wake() {
     }
 }
 
-void MessageQueue::Post(const MSG& msg) {
+bool MessageQueue::Post(const MSG& msg) {
     {
         std::lock_guard lock(m_mutex);
+        if (m_ownerGone || m_posted.size() >= MaxPosted) return false;
         m_posted.push_back(msg);
     }
     Wake();
+    return true;
+}
+
+void MessageQueue::OwnerExited() {
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    {
+        std::lock_guard lock(m_mutex);
+        m_ownerGone = true;
+        m_posted.clear();
+        m_input.clear();
+        sent.swap(m_sent);
+    }
+    for (auto& s : sent)
+        s->result.set_value(0);
 }
 
 void MessageQueue::PostQuit(int exitCode) {
@@ -75,6 +100,7 @@ void MessageQueue::PostQuit(int exitCode) {
 void MessageQueue::PushInput(const InputEvent& event) {
     {
         std::lock_guard lock(m_mutex);
+        if (m_ownerGone || m_input.size() >= MaxInput) return;
         m_input.push_back(event);
     }
     Wake();
@@ -91,9 +117,15 @@ LRESULT MessageQueue::SendFromOtherThread(HWND hwnd, UINT message, WPARAM wParam
     auto result = sent->result.get_future();
     {
         std::lock_guard lock(m_mutex);
+        if (m_ownerGone) return 0;
         m_sent.push_back(sent);
     }
     Wake();
+    // While waiting, answer messages sent to this thread's own windows, so
+    // that two threads sending to each other do not wait for ever.
+    auto& own = Current();
+    while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        own->RunIncomingSends();
     return result.get();
 }
 

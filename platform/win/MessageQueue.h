@@ -35,10 +35,16 @@ public:
     std::thread::id Owner() const { return m_owner; }
     bool IsOwnerThread() const { return std::this_thread::get_id() == m_owner; }
 
-    // Any thread.
-    void Post(const MSG& msg);
+    // At most this many posted messages wait; more are refused, as the original does.
+    static constexpr size_t MaxPosted = 10000;
+    static constexpr size_t MaxInput = 10000;
+
+    // Any thread. False when the queue is full or its thread has ended.
+    bool Post(const MSG& msg);
     void PostQuit(int exitCode);
     void PushInput(const InputEvent& event);
+    // The owning thread ended: senders waiting get 0 and nothing more is queued.
+    void OwnerExited();
     // Runs a message on the owning thread and waits for its result.
     LRESULT SendFromOtherThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void Wake();
@@ -104,6 +110,7 @@ private:
     std::deque<InputEvent> m_input;
     std::deque<std::shared_ptr<SentMessage>> m_sent;
     bool m_quit = false;
+    bool m_ownerGone = false;
     int m_exitCode = 0;
 
     std::deque<MSG> m_readyInput; // routed input not yet removed (PM_NOREMOVE)

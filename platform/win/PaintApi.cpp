@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/gdi/Gdi.h"
 #include "platform/win/MessageApi.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/VisibleRegion.h"
@@ -53,10 +54,11 @@ std::map<HDC, OpenDC>& OpenDCs() {
     return open;
 }
 
-HDC MakeDC(Window& w, const TRect& clientClip) {
+HDC MakeDC(Window& w, const TRect& clientClip, bool painting, bool clipChildren = true,
+           bool clipSiblings = true) {
     Window* root = w.Root();
     if (!root->surface) return 0;
-    std::vector<TRect> clip = VisibleRegion::Of(w);
+    std::vector<TRect> clip = VisibleRegion::Of(w, clipChildren, clipSiblings);
     TPoint o = w.SurfaceOrigin();
     VisibleRegion::Intersect(clip, clientClip.Offset(o.X, o.Y));
     bool overdrawn = false;
@@ -64,7 +66,9 @@ HDC MakeDC(Window& w, const TRect& clientClip) {
     TRect box;
     for (const TRect& r : clip)
         box = box.Union(r);
-    OpenDCs()[dc] = {w.handle, box, overdrawn};
+    // Only a paint must leave other windows' pixels right; drawing outside
+    // paint is expected to undo itself or be painted over.
+    OpenDCs()[dc] = {w.handle, box, painting && overdrawn};
     return dc;
 }
 
@@ -102,6 +106,14 @@ void CloseDC(HDC dc) {
 }
 
 } // namespace
+
+namespace detail {
+void MarkOpenDCsDirty() {
+    for (auto& [dc, info] : OpenDCs())
+        if (auto w = FindOwnWindow(info.hwnd))
+            if (Window* root = w->Root(); root->surface) root->surface->MarkDirty(info.surfaceArea);
+}
+} // namespace detail
 
 bool InvalidateRect(HWND hwnd, const TRect* rect, bool) {
     auto w = detail::FindOwnWindow(hwnd);
@@ -148,7 +160,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT& ps) {
     ++w->validations;
     w->invalid = {};
     w->paintQueued = false;
-    ps.hdc = MakeDC(*w, ps.rcPaint);
+    ps.hdc = MakeDC(*w, ps.rcPaint, true);
     return ps.hdc;
 }
 
@@ -158,13 +170,24 @@ bool EndPaint(HWND hwnd, const PAINTSTRUCT& ps) {
 }
 
 HDC GetDC(HWND hwnd) {
+    return GetDCEx(hwnd, 0, DCX_CLIPCHILDREN | DCX_CLIPSIBLINGS);
+}
+
+HDC GetDCEx(HWND hwnd, HRGN, DWORD flags) {
+    if (!hwnd) {
+        HDC dc = CreateNullDC();
+        OpenDCs()[dc] = {0, {}, false};
+        return dc;
+    }
     auto w = detail::FindOwnWindow(hwnd);
     if (!w) return 0;
-    return MakeDC(*w, w->ClientRect());
+    return MakeDC(*w, w->ClientRect(), false, (flags & DCX_CLIPCHILDREN) != 0,
+                  (flags & DCX_CLIPSIBLINGS) != 0);
 }
 
 int ReleaseDC(HWND hwnd, HDC dc) {
-    if (!dc || !OpenDCs().count(dc)) return 0;
+    auto it = OpenDCs().find(dc);
+    if (!dc || it == OpenDCs().end() || it->second.hwnd != hwnd) return 0;
     CloseDC(dc);
     return 1;
 }

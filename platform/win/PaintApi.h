@@ -26,9 +26,21 @@ bool UpdateWindow(HWND hwnd);
 // visible (parent, children and siblings above cut it).
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT& ps);
 bool EndPaint(HWND hwnd, const PAINTSTRUCT& ps);
-// Drawing outside painting (rubber bands): the whole visible client area;
-// the next paint overwrites it.
+// GetDCEx flags.
+constexpr DWORD DCX_WINDOW = 0x0001;
+constexpr DWORD DCX_CACHE = 0x0002;
+constexpr DWORD DCX_CLIPCHILDREN = 0x0008;
+constexpr DWORD DCX_CLIPSIBLINGS = 0x0010;
+constexpr DWORD DCX_PARENTCLIP = 0x0020;
+constexpr DWORD DCX_LOCKWINDOWUPDATE = 0x0400;
+
+// Drawing outside painting (rubber bands, splitter feedback) onto the
+// visible client area, children and siblings above cut out; the next paint
+// overwrites it. GetDC(0) gives a DC for measuring text that draws nothing.
 HDC GetDC(HWND hwnd);
+// Like GetDC, but children and siblings above are cut out only with
+// DCX_CLIPCHILDREN and DCX_CLIPSIBLINGS; the clip region argument is not used.
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags);
 int ReleaseDC(HWND hwnd, HDC dc);
 
 } // namespace kv

@@ -30,7 +30,7 @@ void VisibleRegion::Intersect(std::vector<TRect>& region, const TRect& with) {
     region = std::move(out);
 }
 
-std::vector<TRect> VisibleRegion::Of(const Window& window) {
+std::vector<TRect> VisibleRegion::Of(const Window& window, bool clipChildren, bool clipSiblings) {
     TPoint origin = window.SurfaceOrigin();
     TRect client = window.ClientRect().Offset(origin.X, origin.Y);
     // Cut by every ancestor's client area.
@@ -41,8 +41,8 @@ std::vector<TRect> VisibleRegion::Of(const Window& window) {
     std::vector<TRect> region;
     if (!client.IsEmpty()) region.push_back(client);
     for (const Window* c : window.children)
-        if (c->IsVisible()) Subtract(region, c->bounds.Offset(origin.X, origin.Y));
-    for (const Window* w = &window; w->parent; w = w->parent) {
+        if (clipChildren && c->IsVisible()) Subtract(region, c->bounds.Offset(origin.X, origin.Y));
+    for (const Window* w = &window; clipSiblings && w->parent; w = w->parent) {
         const auto& sibs = w->parent->children;
         TPoint po = w->parent->SurfaceOrigin();
         bool above = false;

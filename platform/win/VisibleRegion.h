@@ -10,8 +10,9 @@ namespace kv {
 
 class VisibleRegion {
 public:
-    // Surface coordinates.
-    static std::vector<TRect> Of(const Window& window);
+    // Surface coordinates. Without clipChildren the children's areas stay in;
+    // without clipSiblings the siblings above stay in.
+    static std::vector<TRect> Of(const Window& window, bool clipChildren = true, bool clipSiblings = true);
     // Removes cut from every rectangle of region.
     static void Subtract(std::vector<TRect>& region, const TRect& cut);
     static void Intersect(std::vector<TRect>& region, const TRect& with);

@@ -19,6 +19,10 @@ void InvalidateTree(Window& window, const TRect& client);
 // Area (surface coordinates) changed outside painting, for the display.
 void MarkSurfaceDirty(Window& window, const TRect& client);
 
+// A DC kept open across messages (a splitter's feedback) may have drawn since
+// the last presentation: its area is shown again.
+void MarkOpenDCsDirty();
+
 // A window is leaving (destroyed, hidden or disabled): focus, capture and
 // activation inside its tree are dropped.
 void ForgetInput(Window& window, bool destroying);

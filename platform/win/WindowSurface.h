@@ -17,7 +17,7 @@ public:
     WindowSurface(const WindowSurface&) = delete;
     WindowSurface& operator=(const WindowSurface&) = delete;
 
-    static constexpr int32_t MaxSide = 16384;
+    static constexpr int32_t MaxSide = 8192;
 
     cairo_surface_t* Surface() const { return m_surface; }
     TSize Size() const { return m_size; }

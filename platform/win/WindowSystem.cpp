@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/win/WindowInternals.h"
 #include "platform/win/WindowSurface.h"
 
 namespace kv {
@@ -57,6 +58,7 @@ void WindowSystem::SetDriver(std::unique_ptr<WindowDriver> driver) {
 
 void WindowSystem::PresentDirty() {
     if (!m_driver || !m_driver->IsDriverThread()) return;
+    detail::MarkOpenDCsDirty();
     for (Window* w : m_topLevels) {
         if (!w->surface || !w->surface->IsDirty()) continue;
         TRect area = w->surface->TakeDirty();

@@ -159,6 +159,17 @@ TEST_F(MessageQueueTest, PostedTimerMessageCannotCallAnArbitraryAddress) {
     EXPECT_EQ(w.Count(WM_TIMER), 0u) << "a timer procedure takes the place of the window procedure";
 }
 
+TEST_F(MessageQueueTest, AFullQueueRefusesFurtherPosts) {
+    TestWindow w(TRect::FromSize(0, 0, 10, 10), 0, 0);
+    size_t accepted = 0;
+    for (size_t i = 0; i < MessageQueue::MaxPosted + 5; ++i)
+        accepted += PostMessage(w.hwnd, WM_PRIVATE) ? 1 : 0;
+    EXPECT_EQ(accepted, MessageQueue::MaxPosted);
+    Headless::Pump();
+    EXPECT_EQ(w.Count(WM_PRIVATE), MessageQueue::MaxPosted);
+    EXPECT_TRUE(PostMessage(w.hwnd, WM_PRIVATE)) << "room again once emptied";
+}
+
 TEST_F(MessageQueueTest, PumpReportsAQueueThatNeverEmpties) {
     TestWindow w(TRect::FromSize(0, 0, 10, 10));
     w.handler = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {

@@ -97,6 +97,33 @@ TEST_F(PaintTest, GetDcDrawsOutsidePaintAndXorTwiceRestores) {
     EXPECT_EQ(ReleaseDC(w.hwnd, 0x1234), 0);
 }
 
+TEST_F(PaintTest, AParentDcWithoutClipChildrenReachesOverItsChildren) {
+    TestWindow form(TRect::FromSize(0, 0, 100, 100));
+    TestWindow kid(TRect::FromSize(0, 0, 100, 50), form.hwnd);
+    PaintSolid(form, RGB(0, 0, 255));
+    PaintSolid(kid, RGB(255, 0, 0));
+    Headless::Pump();
+    // A splitter's feedback line: drawn on the parent across the child, then undone.
+    for (DWORD flags : {DWORD(DCX_CLIPSIBLINGS), DWORD(DCX_CLIPSIBLINGS | DCX_CLIPCHILDREN)}) {
+        HDC dc = GetDCEx(form.hwnd, 0, flags);
+        PatBlt(dc, 40, 0, 3, 100, DSTINVERT);
+        bool reached = Headless::PixelAt(form.hwnd, {41, 10}) == 0x00FFFF;
+        EXPECT_EQ(reached, !(flags & DCX_CLIPCHILDREN));
+        PatBlt(dc, 40, 0, 3, 100, DSTINVERT);
+        ReleaseDC(form.hwnd, dc);
+        EXPECT_EQ(Headless::PixelAt(form.hwnd, {41, 10}), kRed);
+        EXPECT_EQ(Headless::PixelAt(form.hwnd, {41, 60}), kBlue);
+    }
+    EXPECT_EQ(Headless::Pump(), 0u);
+}
+
+TEST_F(PaintTest, TheScreenDcMeasuresButDrawsNothing) {
+    HDC dc = GetDC(0);
+    ASSERT_NE(dc, 0u);
+    EXPECT_EQ(ReleaseDC(0, dc), 1);
+    EXPECT_EQ(ReleaseDC(0, dc), 0) << "released once";
+}
+
 TEST_F(PaintTest, AWindowCanBeCapturedToPng) {
     TestWindow form(TRect::FromSize(0, 0, 80, 60));
     TestWindow kid(TRect::FromSize(10, 10, 20, 20), form.hwnd);

@@ -1,6 +1,7 @@
 #include "platform/win/Synchronize.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "tests/platform/win/TestWindow.h"
@@ -121,6 +122,51 @@ TEST_F(SynchronizeTest, SendMessageFromAWorkerRunsOnTheWindowsThread) {
     worker.join();
     EXPECT_EQ(answer, 42);
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST_F(SynchronizeTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
+    constexpr UINT WM_ASK = WM_USER + 3, WM_INNER = WM_USER + 4;
+    TestWindow mine(TRect::FromSize(0, 0, 10, 10), 0, 0);
+    mine.handler = [](UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_INNER) return static_cast<LRESULT>(wp + 1);
+        return {};
+    };
+    HWND mainWindow = mine.hwnd;
+    std::atomic<HWND> theirs{0};
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        auto w = std::make_unique<TestWindow>(TRect::FromSize(0, 0, 10, 10), 0, 0);
+        w->handler = [&](UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+            // Sends back to the main thread, which is itself waiting in SendMessage.
+            if (m == WM_ASK) return SendMessage(mainWindow, WM_INNER, wp) * 10;
+            return {};
+        };
+        theirs = w->hwnd;
+        MSG msg;
+        while (!stop) {
+            while (PeekMessage(msg))
+                DispatchMessage(msg);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        DestroyWindow(w->hwnd);
+    });
+    while (!theirs)
+        std::this_thread::yield();
+    EXPECT_EQ(SendMessage(theirs, WM_ASK, 4), 50);
+    stop = true;
+    worker.join();
+}
+
+TEST_F(SynchronizeTest, SendingToAWindowWhoseThreadEndedReturnsAtOnce) {
+    std::atomic<HWND> orphan{0};
+    std::thread worker([&] {
+        TestWindow::Register();
+        // Left behind on purpose: its thread ends without destroying it.
+        orphan = CreateWindow("KvTestWindow", "", 0, 0, 0, 10, 10, 0);
+    });
+    worker.join();
+    EXPECT_EQ(SendMessage(orphan, WM_USER), 0);
+    EXPECT_FALSE(PostMessage(orphan, WM_USER));
 }
 
 } // namespace
