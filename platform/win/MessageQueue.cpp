@@ -213,6 +213,14 @@ bool MessageQueue::PeekTimer(MSG& msg, HWND filter, UINT min, UINT max, bool rem
 }
 
 bool MessageQueue::PeekPaint(MSG& msg, HWND filter, UINT min, UINT max) {
+    // Parents paint before their children: a parent's paint may reach over a
+    // child and make it paint again.
+    auto ancestorWaits = [](const Window& w) {
+        for (const Window* a = w.parent; a; a = a->parent)
+            if (a->paintQueued) return true;
+        return false;
+    };
+    HWND first = 0;
     for (size_t i = 0; i < m_paint.size();) {
         HWND h = m_paint[i];
         auto w = detail::FindOwnWindow(h);
@@ -220,14 +228,17 @@ bool MessageQueue::PeekPaint(MSG& msg, HWND filter, UINT min, UINT max) {
             m_paint.erase(m_paint.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        if (w->IsShowing() && Matches(MSG{h, WM_PAINT}, filter, min, max)) {
-            msg = MSG{h, WM_PAINT, 0, 0, static_cast<DWORD>(CurrentClock().TickMs()), {}};
-            msg.pt = InputRouter::Instance().CursorPos();
-            return true;
-        }
         ++i;
+        if (!w->IsShowing() || !Matches(MSG{h, WM_PAINT}, filter, min, max)) continue;
+        if (!first) first = h;
+        if (ancestorWaits(*w)) continue;
+        first = h;
+        break;
     }
-    return false;
+    if (!first) return false;
+    msg = MSG{first, WM_PAINT, 0, 0, static_cast<DWORD>(CurrentClock().TickMs()), {}};
+    msg.pt = InputRouter::Instance().CursorPos();
+    return true;
 }
 
 bool MessageQueue::Peek(MSG& msg, HWND filter, UINT min, UINT max, bool remove) {

@@ -50,6 +50,28 @@ TEST_F(PaintTest, AChildPaintsItsRegionOfTheTopLevelSurfaceAndNoMore) {
     EXPECT_EQ(Headless::PixelAt(form.hwnd, {5, 5}), kBlue);
 }
 
+TEST_F(PaintTest, ParentsPaintBeforeTheirChildrenAndEachOnce) {
+    TestWindow form(TRect::FromSize(0, 0, 100, 100));
+    TestWindow kid(TRect::FromSize(10, 10, 30, 30), form.hwnd);
+    PaintSolid(form, RGB(0, 0, 255));
+    PaintSolid(kid, RGB(255, 0, 0));
+    Headless::Pump();
+    std::vector<HWND> order;
+    auto record = [&order](TestWindow& w) {
+        auto paint = w.handler;
+        w.handler = [&order, &w, paint](UINT m, WPARAM wp, LPARAM lp) {
+            if (m == WM_PAINT) order.push_back(w.hwnd);
+            return paint(m, wp, lp);
+        };
+    };
+    record(form);
+    record(kid);
+    InvalidateRect(kid.hwnd, nullptr);
+    InvalidateRect(form.hwnd, nullptr);
+    Headless::Pump();
+    EXPECT_EQ(order, (std::vector<HWND>{form.hwnd, kid.hwnd}));
+}
+
 TEST_F(PaintTest, ASiblingAboveKeepsItsPixels) {
     TestWindow form(TRect::FromSize(0, 0, 100, 100));
     TestWindow lower(TRect::FromSize(0, 0, 60, 60), form.hwnd);

@@ -124,6 +124,21 @@ TEST_F(SynchronizeTest, SendMessageFromAWorkerRunsOnTheWindowsThread) {
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+TEST_F(SynchronizeTest, GetMessageWakesForAPostFromAnotherThread) {
+    constexpr UINT WM_LATE = WM_USER + 5;
+    TestWindow w(TRect::FromSize(0, 0, 10, 10), 0, 0);
+    Headless::Pump();
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        PostMessage(w.hwnd, WM_LATE, 7);
+    });
+    MSG msg;
+    ASSERT_TRUE(GetMessage(msg));
+    poster.join();
+    EXPECT_EQ(msg.message, WM_LATE);
+    EXPECT_EQ(msg.wParam, 7u);
+}
+
 TEST_F(SynchronizeTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
     constexpr UINT WM_ASK = WM_USER + 3, WM_INNER = WM_USER + 4;
     TestWindow mine(TRect::FromSize(0, 0, 10, 10), 0, 0);
