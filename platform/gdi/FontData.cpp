@@ -118,6 +118,10 @@ PangoLayout* FontData::NewLayout() const {
 }
 
 const FontData::Line& FontData::LineLayout(const std::string& text) {
+    return Lookup(text);
+}
+
+FontData::Line& FontData::Lookup(const std::string& text) {
     auto it = m_lines.find(text);
     if (it != m_lines.end()) return it->second;
     if (m_lines.size() >= kMaxCachedLines || g_cachedLines >= kMaxCachedLinesInProcess) ClearLines();
@@ -135,6 +139,24 @@ const FontData::Line& FontData::LineLayout(const std::string& text) {
     }
     ++g_cachedLines;
     return m_lines.emplace(text, line).first->second;
+}
+
+const std::vector<double>& FontData::Edges(const std::string& text) {
+    Line& line = Lookup(text);
+    if (line.edges.size() == text.size() + 1) return line.edges;
+    line.edges.assign(text.size() + 1, 0.0);
+    PangoLayoutLine* first = pango_layout_get_line_readonly(line.layout, 0);
+    double last = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (first && (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            int x = 0;
+            pango_layout_line_index_to_x(first, static_cast<int>(i), 0, &x);
+            last = static_cast<double>(x) / PANGO_SCALE;
+        }
+        line.edges[i] = last;
+    }
+    line.edges[text.size()] = line.width;
+    return line.edges;
 }
 
 int FontData::WidthPixels(double width) {

@@ -538,7 +538,8 @@ void PixelRaster::StretchNearest(const TRect& dest, cairo_surface_t* source, con
     // x - w + 1 .. x, so its edge lies one past x.
     auto edge = [](int64_t start, int64_t extent) { return extent < 0 ? start + 1 : start; };
     const int64_t dx0 = edge(dest.Left, dest.Width()), dy0 = edge(dest.Top, dest.Height());
-    const int64_t sx0 = edge(sourceRect.Left, sourceRect.Width()), sy0 = edge(sourceRect.Top, sourceRect.Height());
+    const int64_t sx0 = edge(sourceRect.Left, sourceRect.Width()),
+                  sy0 = edge(sourceRect.Top, sourceRect.Height());
     TRect covered{static_cast<int32_t>(std::min<int64_t>(dx0, dx0 + dest.Width())),
                   static_cast<int32_t>(std::min<int64_t>(dy0, dy0 + dest.Height())),
                   static_cast<int32_t>(std::max<int64_t>(dx0, dx0 + dest.Width())),

@@ -1,6 +1,7 @@
 #include "platform/gdi/RecordingDC.h"
 
 #include <cstdio>
+#include <sstream>
 
 #include "platform/gdi/CairoDC.h"
 
@@ -45,35 +46,42 @@ const char* PrimitiveTypeName(PrimitiveType type) {
 }
 
 std::string Describe(const RecordedPrimitive& p) {
-    auto hex = [](COLORREF c) {
+    std::ostringstream out;
+    auto hex = [&](COLORREF c) {
         char buffer[8];
         std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
-        return std::string(buffer);
+        out << buffer;
     };
-    auto rect = [](const TRect& r) {
-        return "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) +
-               "," + std::to_string(r.Bottom) + ")";
+    auto rect = [&](const TRect& r) {
+        out << '(' << r.Left << ',' << r.Top << ',' << r.Right << ',' << r.Bottom << ')';
     };
-    std::string out = PrimitiveTypeName(p.type);
-    if (!p.points.empty()) {
-        out += " ";
-        for (size_t i = 0; i < p.points.size(); ++i)
-            out +=
-                (i ? "-(" : "(") + std::to_string(p.points[i].X) + "," + std::to_string(p.points[i].Y) + ")";
+    auto point = [&](TPoint pt) { out << '(' << pt.X << ',' << pt.Y << ')'; };
+    out << PrimitiveTypeName(p.type);
+    for (size_t i = 0; i < p.points.size(); ++i) {
+        out << (i ? "-" : " ");
+        point(p.points[i]);
     }
-    if (p.points.empty() || p.hasRect) out += " " + rect(p.rect);
-    if (!p.text.empty()) out += " \"" + p.text + "\"";
-    if (p.flags) out += " flags " + std::to_string(p.flags);
-    out += " pen " + std::to_string(p.pen.lopnStyle) + "/" + std::to_string(p.pen.lopnWidth) + "/" +
-           hex(ColorToRGB(p.pen.lopnColor));
-    out += " brush " + std::to_string(p.brush.lbStyle) + "/" + hex(ColorToRGB(p.brush.lbColor));
-    if (p.type == PrimitiveType::TextOut || p.type == PrimitiveType::DrawText)
-        out += " font " + p.font.lfFaceName + "/" + std::to_string(p.font.lfHeight) + " text " +
-               hex(p.textColor);
-    out += " rop " + std::to_string(p.rop2);
-    out += " org (" + std::to_string(p.viewportOrg.X) + "," + std::to_string(p.viewportOrg.Y) + ")";
-    if (p.clip) out += " clip " + rect(*p.clip);
-    return out;
+    if (p.points.empty() || p.hasRect) {
+        out << ' ';
+        rect(p.rect);
+    }
+    if (!p.text.empty()) out << " \"" << p.text << '"';
+    if (p.flags) out << " flags " << p.flags;
+    out << " pen " << p.pen.lopnStyle << '/' << p.pen.lopnWidth << '/';
+    hex(ColorToRGB(p.pen.lopnColor));
+    out << " brush " << p.brush.lbStyle << '/';
+    hex(ColorToRGB(p.brush.lbColor));
+    if (p.type == PrimitiveType::TextOut || p.type == PrimitiveType::DrawText) {
+        out << " font " << p.font.lfFaceName << '/' << p.font.lfHeight << " text ";
+        hex(p.textColor);
+    }
+    out << " rop " << p.rop2 << " org ";
+    point(p.viewportOrg);
+    if (p.clip) {
+        out << " clip ";
+        rect(*p.clip);
+    }
+    return out.str();
 }
 
 RecordingDC::RecordingDC(TSize size) : DeviceContext(DeviceKind::Recording), m_size(size) {
