@@ -360,3 +360,40 @@ TEST(Text, DrawTextBottomAndNoClip) {
     EXPECT_GT(d.Ink().Right, 10);
     EXPECT_GT(d.Ink().Bottom, 5);
 }
+
+TEST(Text, CachedGlyphsDrawExactlyWhatPangoDraws) {
+    LOGFONT log = Arial(9);
+    const std::string text = "Mon 12 · Wed 31 ÄÖÜ";
+    MemoryCanvas c(160, 24);
+    FontOnDC f(c.dc, log);
+    SetBkMode(c.dc, TRANSPARENT);
+    TextOut(c.dc, 10, 5, text);
+    TextOut(c.dc, 10, 5, "warm the cache");
+    FillRect(c.dc, {0, 0, 160, 24}, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    TextOut(c.dc, 10, 5, text); // now from the cached glyphs
+
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 24);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    {
+        auto& engine = TextEngine::Instance();
+        auto lock = engine.Lock();
+        auto font = engine.Font(log);
+        cairo_move_to(cr, 10, 5 + font->Metrics().tmAscent);
+        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(font->LineLayout(text).layout, 0));
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    int stride = cairo_image_surface_get_stride(s) / 4, differing = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 160; ++x) {
+            uint32_t p = data[y * stride + x];
+            differing += c.Pixel(x, y) != (((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
+        }
+    cairo_surface_destroy(s);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(c.CountOther(kWhite), 50);
+}
