@@ -44,6 +44,7 @@ CairoDC::~CairoDC() {
 void CairoDC::SetTarget(cairo_surface_t* surface, TPoint origin, const TRect& bounds, double scale) {
     if (m_cr) cairo_destroy(m_cr);
     m_cr = nullptr;
+    m_glyphClip.reset();
     if (m_target) cairo_surface_destroy(m_target);
     m_target = surface ? cairo_surface_reference(surface) : nullptr;
     m_origin = origin;
@@ -88,6 +89,7 @@ cairo_t* CairoDC::Begin(const TRect& clip) {
     cairo_t* cr = Context();
     if (!cr) return nullptr;
     cairo_save(cr);
+    cairo_reset_clip(cr); // the glyph fast path may have left its own clip
     cairo_identity_matrix(cr);
     cairo_scale(cr, m_scale, m_scale);
     cairo_translate(cr, m_origin.X, m_origin.Y);
@@ -538,6 +540,36 @@ void CairoDC::DrawBitmap(const TRect& dest, const GdiBitmap& bitmap, const TRect
 
 // ---- Text ----
 
+void CairoDC::DrawText(FontData& font, const std::string& text, double x, double y, double angle,
+                       const TRect& clip) {
+    const FontData::Line& line = font.Glyphs(text);
+    cairo_t* cr = Context();
+    if (!cr || !m_raster || m_scale != 1.0 || angle != 0 || !line.glyphsUsable)
+        return DrawTextRun(line.layout, x, y, angle, clip);
+    // Straight text on pixels: the context keeps a clip between calls (the
+    // other drawing saves and restores around its own), and the glyphs are
+    // placed by offset, so each label costs one glyph blit per run.
+    if (m_glyphClip != clip) {
+        cairo_reset_clip(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, clip.Left + m_origin.X, clip.Top + m_origin.Y, clip.Width(), clip.Height());
+        cairo_clip(cr);
+        m_glyphClip = clip;
+    }
+    SetSourceColor(cr, State().textColor);
+    const double ox = x + m_origin.X, oy = y + m_origin.Y;
+    for (const auto& run : line.runs) {
+        m_glyphBuffer.assign(run.glyphs.begin(), run.glyphs.end());
+        for (auto& g : m_glyphBuffer) {
+            g.x += ox;
+            g.y += oy;
+        }
+        cairo_set_scaled_font(cr, run.font);
+        cairo_show_glyphs(cr, m_glyphBuffer.data(), static_cast<int>(m_glyphBuffer.size()));
+    }
+    cairo_surface_flush(m_target);
+}
+
 void CairoDC::DrawTextRun(PangoLayout* layout, double x, double y, double angle, const TRect& clip) {
     PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
     if (!line) return;
@@ -618,7 +650,7 @@ void CairoDC::ExtTextOut(TPoint p, uint32_t options, const TRect* rect, const st
     }
     // Baseline point: ascent below the cell's top, across the text.
     double bx = ox + tm.tmAscent * sinA, by = oy + tm.tmAscent * cosA;
-    DrawTextRun(line.layout, bx, by, angle, clip);
+    DrawText(font, text, bx, by, angle, clip);
     if (s.textAlign & TA_UPDATECP)
         State().penPos = {ClampCoordinate(p.X + std::llround(width * cosA)),
                           ClampCoordinate(p.Y - std::llround(width * sinA))};
@@ -659,7 +691,7 @@ void CairoDC::DrawTextLines(const TextLines& lines, const TRect& rect, uint32_t 
         }
         if (l.text.empty()) continue;
         const FontData::Line& run = font.LineLayout(l.text);
-        if (!(format & DT_PREFIXONLY)) DrawTextRun(run.layout, x, y + tm.tmAscent, 0, clip);
+        if (!(format & DT_PREFIXONLY)) DrawText(font, l.text, x, y + tm.tmAscent, 0, clip);
         for (int u : lines.underlines[i]) {
             PangoRectangle pos;
             pango_layout_index_to_pos(run.layout, u, &pos);

@@ -11,7 +11,11 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <optional>
+#include <vector>
+
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/FontData.h"
 #include "platform/gdi/PixelRaster.h"
 
 namespace kv {
@@ -77,6 +81,9 @@ private:
     bool PathMixDraws() const;
     void PathLines(const std::vector<TPoint>& points, bool closed);
     void DrawTextRun(PangoLayout* layout, double x, double y, double angle, const TRect& clip);
+    // Draws text at baseline point (x, y), straight, from cached glyphs when it can.
+    void DrawText(FontData& font, const std::string& text, double x, double y, double angle,
+                  const TRect& clip);
 
     cairo_surface_t* m_target = nullptr;
     cairo_t* m_cr = nullptr;
@@ -87,6 +94,9 @@ private:
     std::shared_ptr<GdiBitmap> m_bitmap;
     HBITMAP m_bitmapHandle = 0;
     int64_t m_stylePhase = 0;
+    // The clip left on the context by the glyph fast path (device coordinates).
+    std::optional<TRect> m_glyphClip;
+    std::vector<cairo_glyph_t> m_glyphBuffer;
     TPoint m_phaseAt{INT32_MIN, INT32_MIN};
 };
 

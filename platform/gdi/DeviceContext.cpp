@@ -170,6 +170,22 @@ TextLines DeviceContext::BreakText(const std::string& input, int width, uint32_t
     auto measure = [&](const std::string& s) {
         return s.empty() ? 0 : FontData::WidthPixels(font.LineLayout(s).width);
     };
+    // Where each byte index of s starts, in pixels, from one shaping of s:
+    // fitting text into a width then costs no further shaping.
+    auto edges = [&](const std::string& s) {
+        return s.empty() ? std::vector<double>(1, 0.0) : font.Edges(s);
+    };
+    auto isCharStart = [](const std::string& s, size_t i) {
+        return i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+    };
+    // The longest prefix of s (at a character boundary) no wider than room.
+    auto fittingPrefix = [&](const std::string& s, double room) {
+        auto xs = edges(s);
+        size_t keep = 0;
+        for (size_t i = 0; i <= s.size(); ++i)
+            if (isCharStart(s, i) && xs[i] <= room + 0.01) keep = i;
+        return keep;
+    };
 
     TextLines result;
     result.lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
@@ -232,11 +248,13 @@ TextLines DeviceContext::BreakText(const std::string& input, int width, uint32_t
                 size_t sep = line.find_last_of("/\\");
                 std::string tail = sep == std::string::npos ? line : line.substr(sep);
                 std::string head = sep == std::string::npos ? std::string() : line.substr(0, sep);
+                head.resize(fittingPrefix(head, width - measure(dots + tail)));
+                // Shaping across the cut can differ a little from the estimate.
                 while (!head.empty() && measure(head + dots + tail) > width)
                     head.erase(PreviousCharStart(head, head.size()));
                 line = head + dots + tail;
             } else {
-                size_t keep = line.size();
+                size_t keep = fittingPrefix(line, width - measure(dots));
                 while (keep > 0 && measure(line.substr(0, keep) + dots) > width)
                     keep = PreviousCharStart(line, keep);
                 line = line.substr(0, keep) + dots;
@@ -256,6 +274,8 @@ TextLines DeviceContext::BreakText(const std::string& input, int width, uint32_t
         }
         // Greedy word wrap at spaces; a word wider than the rectangle stays
         // whole unless edit-control breaking is asked for.
+        const auto xs = edges(para);
+        auto span = [&](size_t a, size_t b) { return FontData::WidthPixels(xs[b] - xs[a]); };
         size_t lineStart = 0;
         while (lineStart < para.size()) {
             size_t end = lineStart; // end of the text that fits
@@ -263,16 +283,16 @@ TextLines DeviceContext::BreakText(const std::string& input, int width, uint32_t
             while (scan < para.size()) {
                 size_t wordEnd = para.find(' ', scan);
                 if (wordEnd == std::string::npos) wordEnd = para.size();
-                if (measure(para.substr(lineStart, wordEnd - lineStart)) > width && end > lineStart) break;
+                if (span(lineStart, wordEnd) > width && end > lineStart) break;
                 end = wordEnd;
                 scan = wordEnd + 1;
-                if (measure(para.substr(lineStart, end - lineStart)) > width) break;
+                if (span(lineStart, end) > width) break;
             }
-            if ((format & DT_EDITCONTROL) && measure(para.substr(lineStart, end - lineStart)) > width) {
+            if ((format & DT_EDITCONTROL) && span(lineStart, end) > width) {
                 size_t fit = lineStart;
                 for (size_t i = lineStart; i < end; i += static_cast<size_t>(Utf8CharLength(para, i))) {
                     size_t next = i + static_cast<size_t>(Utf8CharLength(para, i));
-                    if (measure(para.substr(lineStart, next - lineStart)) > width && fit > lineStart) break;
+                    if (span(lineStart, next) > width && fit > lineStart) break;
                     fit = next;
                 }
                 end = fit;

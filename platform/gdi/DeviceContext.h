@@ -4,6 +4,8 @@
 // primitives in logical coordinates. This base class is the null DC: it
 // keeps state and measures text but draws nothing. Memory, surface and
 // printer DCs (CairoDC) and the recording DC override the primitives.
+// A DC is used by one thread at a time; the handle tables and the text
+// engine behind it are shared safely.
 #include <algorithm>
 #include <memory>
 #include <optional>

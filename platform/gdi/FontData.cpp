@@ -90,9 +90,16 @@ namespace {
 size_t g_cachedLines = 0; // guarded by the text engine's lock
 } // namespace
 
+void FontData::Release(Line& line) {
+    if (line.layout) g_object_unref(line.layout);
+    for (auto& run : line.runs)
+        cairo_scaled_font_destroy(run.font);
+    line = Line{};
+}
+
 void FontData::ClearLines() {
     for (auto& [text, line] : m_lines)
-        g_object_unref(line.layout);
+        Release(line);
     g_cachedLines -= m_lines.size();
     m_lines.clear();
 }
@@ -101,7 +108,7 @@ FontData::~FontData() {
     // The last holder may be any thread; the counters and Pango need the lock.
     auto lock = TextEngine::Instance().Lock();
     ClearLines();
-    if (m_scratch.layout) g_object_unref(m_scratch.layout);
+    Release(m_scratch);
     if (m_attributes) pango_attr_list_unref(m_attributes);
     pango_font_description_free(m_description);
 }
@@ -118,6 +125,10 @@ PangoLayout* FontData::NewLayout() const {
 }
 
 const FontData::Line& FontData::LineLayout(const std::string& text) {
+    return Lookup(text);
+}
+
+FontData::Line& FontData::Lookup(const std::string& text) {
     auto it = m_lines.find(text);
     if (it != m_lines.end()) return it->second;
     if (m_lines.size() >= kMaxCachedLines || g_cachedLines >= kMaxCachedLinesInProcess) ClearLines();
@@ -129,12 +140,63 @@ const FontData::Line& FontData::LineLayout(const std::string& text) {
     pango_layout_get_extents(line.layout, nullptr, &logical);
     line.width = static_cast<double>(logical.width) / PANGO_SCALE;
     if (g_cachedLines >= kMaxCachedLinesInProcess) {
-        if (m_scratch.layout) g_object_unref(m_scratch.layout);
+        Release(m_scratch);
         m_scratch = line;
         return m_scratch;
     }
     ++g_cachedLines;
     return m_lines.emplace(text, line).first->second;
+}
+
+const std::vector<double>& FontData::Edges(const std::string& text) {
+    Line& line = Lookup(text);
+    if (line.edges.size() == text.size() + 1) return line.edges;
+    line.edges.assign(text.size() + 1, 0.0);
+    PangoLayoutLine* first = pango_layout_get_line_readonly(line.layout, 0);
+    double last = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (first && (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            int x = 0;
+            pango_layout_line_index_to_x(first, static_cast<int>(i), 0, &x);
+            last = static_cast<double>(x) / PANGO_SCALE;
+        }
+        line.edges[i] = last;
+    }
+    line.edges[text.size()] = line.width;
+    return line.edges;
+}
+
+const FontData::Line& FontData::Glyphs(const std::string& text) {
+    Line& line = Lookup(text);
+    if (line.glyphsReady) return line;
+    line.glyphsReady = true;
+    line.glyphsUsable = m_attributes == nullptr;
+    PangoLayoutLine* first = pango_layout_get_line_readonly(line.layout, 0);
+    if (!first) line.glyphsUsable = false;
+    double x = 0;
+    for (GSList* item = first ? first->runs : nullptr; item && line.glyphsUsable; item = item->next) {
+        auto* run = static_cast<PangoGlyphItem*>(item->data);
+        PangoFont* font = run->item->analysis.font;
+        cairo_scaled_font_t* scaled = font && PANGO_IS_CAIRO_FONT(font)
+                                          ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font))
+                                          : nullptr;
+        if (!scaled) {
+            line.glyphsUsable = false;
+            break;
+        }
+        Line::GlyphRun out;
+        out.font = cairo_scaled_font_reference(scaled);
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+            const PangoGlyphInfo& g = run->glyphs->glyphs[i];
+            if (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) line.glyphsUsable = false; // Pango draws a hex box
+            if (g.glyph != PANGO_GLYPH_EMPTY && !(g.glyph & PANGO_GLYPH_UNKNOWN_FLAG))
+                out.glyphs.push_back({g.glyph, x + static_cast<double>(g.geometry.x_offset) / PANGO_SCALE,
+                                      static_cast<double>(g.geometry.y_offset) / PANGO_SCALE});
+            x += static_cast<double>(g.geometry.width) / PANGO_SCALE;
+        }
+        line.runs.push_back(std::move(out));
+    }
+    return line;
 }
 
 int FontData::WidthPixels(double width) {

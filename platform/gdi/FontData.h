@@ -7,6 +7,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gdi/GdiTypes.h"
 
@@ -31,9 +32,25 @@ public:
     struct Line {
         PangoLayout* layout = nullptr; // owned by the cache
         double width = 0;              // logical width in pixels
+        // Where each byte index starts, in pixels (filled by Edges).
+        std::vector<double> edges;
+        // The shaped glyphs per run, relative to the baseline origin (filled
+        // by Glyphs), for drawing without going through Pango again.
+        struct GlyphRun {
+            cairo_scaled_font_t* font = nullptr; // a reference held by the cache
+            std::vector<cairo_glyph_t> glyphs;
+        };
+        std::vector<GlyphRun> runs;
+        bool glyphsReady = false;
+        bool glyphsUsable = false; // false when Pango must draw (missing glyphs, decorations)
     };
     // A one-line layout of text, shaped once and kept.
     const Line& LineLayout(const std::string& text);
+    // Where each byte index of text starts, in pixels, plus the whole width
+    // at the end; continuation bytes share their character's start.
+    const std::vector<double>& Edges(const std::string& text);
+    // The line with its glyph runs filled in.
+    const Line& Glyphs(const std::string& text);
     // A fresh layout in this font (caller owns it).
     PangoLayout* NewLayout() const;
     // Whole pixels of a width as measured by Pango.
@@ -53,6 +70,8 @@ private:
     std::unordered_map<std::string, Line> m_lines;
     Line m_scratch; // the one uncached line when the process-wide budget is spent
     void ClearLines();
+    static void Release(Line& line);
+    Line& Lookup(const std::string& text);
 };
 
 } // namespace kv

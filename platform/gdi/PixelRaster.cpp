@@ -533,19 +533,26 @@ void PixelRaster::StretchNearest(const TRect& dest, cairo_surface_t* source, con
     const int64_t srcStride = cairo_image_surface_get_stride(source) / 4;
     const int64_t sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);
     if (!src) return;
-    // Negative extents mirror, as in the original.
-    TRect d = dest.Normalized().Intersect(m_clip);
+    // Each destination pixel centre maps back into the source. A negative
+    // extent mirrors as in the original: x with width -w covers the pixels
+    // x - w + 1 .. x, so its edge lies one past x.
+    auto edge = [](int64_t start, int64_t extent) { return extent < 0 ? start + 1 : start; };
+    const int64_t dx0 = edge(dest.Left, dest.Width()), dy0 = edge(dest.Top, dest.Height());
+    const int64_t sx0 = edge(sourceRect.Left, sourceRect.Width()),
+                  sy0 = edge(sourceRect.Top, sourceRect.Height());
+    TRect covered{static_cast<int32_t>(std::min<int64_t>(dx0, dx0 + dest.Width())),
+                  static_cast<int32_t>(std::min<int64_t>(dy0, dy0 + dest.Height())),
+                  static_cast<int32_t>(std::max<int64_t>(dx0, dx0 + dest.Width())),
+                  static_cast<int32_t>(std::max<int64_t>(dy0, dy0 + dest.Height()))};
+    TRect d = covered.Intersect(m_clip);
     const double scaleX = double(sourceRect.Width()) / dest.Width(),
                  scaleY = double(sourceRect.Height()) / dest.Height();
     for (int64_t y = d.Top; y < d.Bottom; ++y) {
-        int64_t sy = sourceRect.Top + static_cast<int64_t>(std::floor((y - dest.Top + 0.5) * scaleY));
-        if (dest.Height() < 0)
-            sy = sourceRect.Top + static_cast<int64_t>(std::floor((y - dest.Top - 0.5) * scaleY));
+        int64_t sy = sy0 + static_cast<int64_t>(std::floor((y + 0.5 - dy0) * scaleY));
         if (sy < 0 || sy >= sh) continue;
         uint32_t* row = Row(y);
         for (int64_t x = d.Left; x < d.Right; ++x) {
-            double fx = dest.Width() < 0 ? x - dest.Left - 0.5 : x - dest.Left + 0.5;
-            int64_t sx = sourceRect.Left + static_cast<int64_t>(std::floor(fx * scaleX));
+            int64_t sx = sx0 + static_cast<int64_t>(std::floor((x + 0.5 - dx0) * scaleX));
             if (sx < 0 || sx >= sw) continue;
             uint32_t s = src[sy * srcStride + sx];
             row[x] = rop == SRCCOPY ? s : (Rop3(rop, s, 0, row[x]) | 0xFF000000u);

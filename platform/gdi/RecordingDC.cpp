@@ -1,5 +1,8 @@
 #include "platform/gdi/RecordingDC.h"
 
+#include <cstdio>
+#include <sstream>
+
 #include "platform/gdi/CairoDC.h"
 
 namespace kv {
@@ -40,6 +43,45 @@ const char* PrimitiveTypeName(PrimitiveType type) {
         return "DrawText";
     }
     return "?";
+}
+
+std::string Describe(const RecordedPrimitive& p) {
+    std::ostringstream out;
+    auto hex = [&](COLORREF c) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+        out << buffer;
+    };
+    auto rect = [&](const TRect& r) {
+        out << '(' << r.Left << ',' << r.Top << ',' << r.Right << ',' << r.Bottom << ')';
+    };
+    auto point = [&](TPoint pt) { out << '(' << pt.X << ',' << pt.Y << ')'; };
+    out << PrimitiveTypeName(p.type);
+    for (size_t i = 0; i < p.points.size(); ++i) {
+        out << (i ? "-" : " ");
+        point(p.points[i]);
+    }
+    if (p.points.empty() || p.hasRect) {
+        out << ' ';
+        rect(p.rect);
+    }
+    if (!p.text.empty()) out << " \"" << p.text << '"';
+    if (p.flags) out << " flags " << p.flags;
+    out << " pen " << p.pen.lopnStyle << '/' << p.pen.lopnWidth << '/';
+    hex(ColorToRGB(p.pen.lopnColor));
+    out << " brush " << p.brush.lbStyle << '/';
+    hex(ColorToRGB(p.brush.lbColor));
+    if (p.type == PrimitiveType::TextOut || p.type == PrimitiveType::DrawText) {
+        out << " font " << p.font.lfFaceName << '/' << p.font.lfHeight << " text ";
+        hex(p.textColor);
+    }
+    out << " rop " << p.rop2 << " org ";
+    point(p.viewportOrg);
+    if (p.clip) {
+        out << " clip ";
+        rect(*p.clip);
+    }
+    return out.str();
 }
 
 RecordingDC::RecordingDC(TSize size) : DeviceContext(DeviceKind::Recording), m_size(size) {

@@ -65,6 +65,10 @@ struct RecordedPrimitive {
     int polyFillMode = ALTERNATE;
 };
 
+// One line for a test's failure message, e.g.
+// "Rectangle (2,2,50,30) pen 0/1/#000000 brush 0/#FFFF00 rop 13 org (0,0)".
+std::string Describe(const RecordedPrimitive& primitive);
+
 class RecordingDC : public DeviceContext {
 public:
     // size: the device area reported as its bounds (clip box, device caps).

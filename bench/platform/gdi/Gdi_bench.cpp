@@ -67,3 +67,27 @@ void BM_DrawFocusRect200x30(benchmark::State& state) {
 BENCHMARK(BM_DrawFocusRect200x30)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+namespace {
+
+// Grid cells: one line, vertically centred, cut with an ellipsis.
+void BM_DrawText2000Cells(benchmark::State& state) {
+    FullHD b;
+    LOGFONT log;
+    log.lfHeight = FontHeightFromPoints(8);
+    HFONT font = CreateFontIndirect(log);
+    SelectObject(b.dc, font);
+    SetBkMode(b.dc, TRANSPARENT);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2000; ++i)
+        texts.push_back("Task " + std::to_string(i % 200) + " of the project plan");
+    for (auto _ : state)
+        for (int i = 0; i < 2000; ++i) {
+            TRect r = TRect::FromSize((i % 20) * 96, (i / 20) * 10, 90, 18);
+            DrawText(b.dc, texts[static_cast<size_t>(i)], r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+        }
+    DeleteObject(font);
+}
+BENCHMARK(BM_DrawText2000Cells)->Unit(benchmark::kMillisecond);
+
+} // namespace

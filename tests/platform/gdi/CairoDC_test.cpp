@@ -240,6 +240,13 @@ TEST(CairoDC, BitBltAndStretchBltCopyPixels) {
     EXPECT_EQ(target.Pixel(35, 35), RGB(0, 0, 255));
     EXPECT_EQ(target.Pixel(34, 34), RGB(0, 0, 255));
 
+    // Negative widths mirror: x 15 with width -16 covers 15 down to 0.
+    MemoryCanvas mirrored(16, 8);
+    StretchBlt(mirrored.dc, 15, 0, -16, 8, source.dc, 0, 0, 8, 8, SRCCOPY);
+    EXPECT_EQ(mirrored.Pixel(15, 0), RGB(255, 0, 0));
+    EXPECT_EQ(mirrored.Pixel(14, 0), RGB(255, 0, 0));
+    EXPECT_EQ(mirrored.Pixel(0, 7), RGB(0, 0, 255));
+
     // A copy within one bitmap that overlaps itself reads the pixels before the copy.
     MemoryCanvas self(10, 1);
     for (int x = 0; x < 10; ++x)

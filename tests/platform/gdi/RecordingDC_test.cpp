@@ -64,7 +64,8 @@ TEST(RecordingDC, ListsThePrimitivesOfASceneWithTheirState) {
     EXPECT_EQ(list[3].points[0], (TPoint{3, 4}));
     EXPECT_EQ(list[3].font.lfHeight, -11);
     EXPECT_EQ(list[3].textColor, RGB(255, 0, 0));
-    EXPECT_STREQ(PrimitiveTypeName(list[3].type), "TextOut");
+    EXPECT_EQ(Describe(list[2]),
+              "Rectangle (5,5,25,15) pen 2/1/#0000FF brush 0/#FFFF00 rop 6 org (10,5) clip (0,0,40,25)");
 
     // Replaying draws the same pixels as drawing directly.
     MemoryCanvas direct(60, 40), replayed(60, 40);

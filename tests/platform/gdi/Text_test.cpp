@@ -289,3 +289,111 @@ TEST(Text, TextAlignMovesTheReferencePoint) {
     EXPECT_EQ(pos, (TPoint{5 + one.cx, 5}));
     EXPECT_EQ(c.Ink().Left, 5) << "drawn at the current position, not at 0,0";
 }
+
+TEST(Text, DrawTextFlagsOfBreakingEllipsesTabsAndMargins) {
+    HDC dc = CreateNullDC();
+    FontOnDC f(dc, Arial(8));
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, tm);
+    auto calc = [&](const std::string& text, int width, uint32_t format) {
+        TRect r{0, 0, width, 0};
+        DrawText(dc, text, r, format | DT_CALCRECT);
+        return r;
+    };
+    // Edit-control breaking splits a word that does not fit.
+    EXPECT_EQ(calc("Unbreakable", 20, DT_WORDBREAK).Bottom, tm.tmHeight);
+    TRect split = calc("Unbreakable", 20, DT_WORDBREAK | DT_EDITCONTROL);
+    EXPECT_GT(split.Bottom, tm.tmHeight);
+    EXPECT_LE(split.Right, 20);
+
+    // Path ellipsis keeps the file name; word ellipsis cuts the end.
+    TSize full;
+    GetTextExtentPoint32(dc, "/home/user/projects/plan.kv", full);
+    TRect path = calc("/home/user/projects/plan.kv", full.cx / 2 + 20, DT_SINGLELINE | DT_PATH_ELLIPSIS);
+    EXPECT_LE(path.Right, full.cx / 2 + 20);
+    EXPECT_GT(path.Right, 0);
+    TRect word = calc("/home/user/projects/plan.kv", full.cx / 2, DT_SINGLELINE | DT_WORD_ELLIPSIS);
+    EXPECT_LE(word.Right, full.cx / 2);
+
+    // DT_TABSTOP: the second byte is the tab length in characters (so it
+    // cannot be combined with DT_CALCRECT; measure the ink instead).
+    auto inkRight = [](uint32_t format) {
+        MemoryCanvas c(200, 20);
+        FontOnDC f(c.dc, Arial(8));
+        TRect r{0, 0, 200, 20};
+        DrawText(c.dc, "a\tb", r, format);
+        return c.Ink().Right;
+    };
+    int two = inkRight(DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (2 << 8));
+    int eight = inkRight(DT_SINGLELINE | DT_EXPANDTABS);
+    EXPECT_LT(two, eight);
+    EXPECT_GE(two, 2 * tm.tmAveCharWidth);
+
+    // Margins of DrawTextEx narrow the wrapping width and add to the measured width.
+    DRAWTEXTPARAMS params;
+    params.iLeftMargin = 10;
+    params.iRightMargin = 5;
+    TRect r{0, 0, 500, 0};
+    DrawTextEx(dc, "abc", r, DT_CALCRECT | DT_SINGLELINE, &params);
+    TSize abc;
+    GetTextExtentPoint32(dc, "abc", abc);
+    EXPECT_EQ(r.Right, abc.cx + 15);
+    EXPECT_EQ(params.uiLengthDrawn, 3u);
+    DeleteDC(dc);
+}
+
+TEST(Text, DrawTextBottomAndNoClip) {
+    MemoryCanvas c(100, 60);
+    FontOnDC f(c.dc, Arial(10));
+    SetBkMode(c.dc, TRANSPARENT);
+    TRect r{0, 0, 100, 40};
+    int bottom = DrawText(c.dc, "Bottom", r, DT_SINGLELINE | DT_BOTTOM);
+    EXPECT_EQ(bottom, 40) << "offset from the top to the text's bottom";
+    EXPECT_LE(c.Ink().Bottom, 40);
+    EXPECT_GT(c.Ink().Top, 20);
+
+    MemoryCanvas d(100, 60);
+    FontOnDC g(d.dc, Arial(10));
+    SetBkMode(d.dc, TRANSPARENT);
+    TRect tiny{0, 0, 10, 5};
+    DrawText(d.dc, "Overflow", tiny, DT_NOCLIP);
+    EXPECT_GT(d.Ink().Right, 10);
+    EXPECT_GT(d.Ink().Bottom, 5);
+}
+
+TEST(Text, CachedGlyphsDrawExactlyWhatPangoDraws) {
+    LOGFONT log = Arial(9);
+    const std::string text = "Mon 12 · Wed 31 ÄÖÜ";
+    MemoryCanvas c(160, 24);
+    FontOnDC f(c.dc, log);
+    SetBkMode(c.dc, TRANSPARENT);
+    TextOut(c.dc, 10, 5, text);
+    TextOut(c.dc, 10, 5, "warm the cache");
+    FillRect(c.dc, {0, 0, 160, 24}, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    TextOut(c.dc, 10, 5, text); // now from the cached glyphs
+
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 24);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    {
+        auto& engine = TextEngine::Instance();
+        auto lock = engine.Lock();
+        auto font = engine.Font(log);
+        cairo_move_to(cr, 10, 5 + font->Metrics().tmAscent);
+        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(font->LineLayout(text).layout, 0));
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    int stride = cairo_image_surface_get_stride(s) / 4, differing = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 160; ++x) {
+            uint32_t p = data[y * stride + x];
+            differing += c.Pixel(x, y) != (((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
+        }
+    cairo_surface_destroy(s);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(c.CountOther(kWhite), 50);
+}
