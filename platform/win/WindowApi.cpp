@@ -84,6 +84,16 @@ bool IsClassRegistered(const std::string& className) {
     return WindowSystem::Instance().FindClass(className) != nullptr;
 }
 
+bool GetClassInfo(const std::string& className, WNDCLASS& wc) {
+    auto info = WindowSystem::Instance().FindClass(className);
+    if (!info) return false;
+    wc.style = info->style;
+    wc.lpfnWndProc = info->proc;
+    wc.hCursor = info->cursor;
+    wc.lpszClassName = info->name;
+    return true;
+}
+
 HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::string& windowName, DWORD style,
                     int32_t x, int32_t y, int32_t width, int32_t height, HWND parent, void* param) {
     auto& ws = WindowSystem::Instance();

@@ -12,6 +12,8 @@ namespace kv {
 void RegisterClass(const WNDCLASS& wc);
 bool UnregisterClass(const std::string& className);
 bool IsClassRegistered(const std::string& className);
+// The registration of a class; false when there is none.
+bool GetClassInfo(const std::string& className, WNDCLASS& wc);
 
 // Bounds are in the parent's client coordinates, screen coordinates for a
 // window without parent. Sends WM_NCCREATE, WM_CREATE (lParam: CREATESTRUCT*)

@@ -85,6 +85,25 @@ TEST_F(WindowApiTest, CreationErrorsAreClearAndLeaveNothingBehind) {
     EXPECT_TRUE(GetTopLevelWindows().empty());
 }
 
+TEST_F(WindowApiTest, AClassCanBeLookedUpAndReplaced) {
+    WNDCLASS wc;
+    wc.lpszClassName = "KvReplaced";
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); };
+    wc.hCursor = crHSplit;
+    if (!IsClassRegistered(wc.lpszClassName)) RegisterClass(wc);
+    HWND old = CreateWindow("KvReplaced", "", 0, 0, 0, 10, 10, 0);
+    WNDCLASS found;
+    ASSERT_TRUE(GetClassInfo("kvreplaced", found));
+    EXPECT_EQ(found.lpfnWndProc, wc.lpfnWndProc);
+    EXPECT_EQ(found.hCursor, crHSplit);
+    // A window outlives its class's registration.
+    EXPECT_TRUE(UnregisterClass("KvReplaced"));
+    EXPECT_FALSE(GetClassInfo("KvReplaced", found));
+    EXPECT_EQ(GetClassName(old), "KvReplaced");
+    EXPECT_EQ(SendMessage(old, WM_NCCREATE), 1);
+    EXPECT_TRUE(DestroyWindow(old));
+}
+
 TEST_F(WindowApiTest, AWindowRefusingCreationIsDestroyedAndZeroReturned) {
     WNDCLASS wc;
     wc.lpszClassName = "KvRefuses";

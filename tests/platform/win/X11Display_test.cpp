@@ -106,6 +106,19 @@ TEST_F(X11DisplayTest, AWindowShowsItsPaintAndAClickThroughTheServerArrives) {
     EXPECT_EQ(w.Messages(WM_CHAR)[0].wParam, static_cast<WPARAM>('a'));
 }
 
+TEST_F(X11DisplayTest, ExposureBecomesAPaint) {
+    TestWindow w(TRect::FromSize(0, 0, 120, 80));
+    PaintPattern(w);
+    ::Window xid = X11WindowOf(w.hwnd);
+    ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(probe, xid, 100, 10) == 0x0000FF; }));
+    size_t paints = w.Count(WM_PAINT);
+    XUnmapWindow(probe, xid);
+    XMapWindow(probe, xid);
+    XFlush(probe);
+    ASSERT_TRUE(PumpUntil([&] { return w.Count(WM_PAINT) > paints; }));
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(probe, xid, 100, 10) == 0x0000FF; }));
+}
+
 TEST_F(X11DisplayTest, AResizeFromTheServerBecomesWmSize) {
     TestWindow w(TRect::FromSize(0, 0, 100, 80));
     Headless::Pump();
