@@ -100,10 +100,16 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
     auto cls = ws.FindClass(className);
     if (!cls) throw EInvalidArgument("Unknown window class: " + className);
     std::shared_ptr<Window> parentWindow;
+    uintptr_t foreignParent = 0;
     if (parent) {
         parentWindow = detail::FindOwnWindow(parent);
-        if (!parentWindow || parentWindow->destroying) throw EInvalidHandle("Invalid parent window");
+        // A value that is no handle of ours may name a host's window on the display.
+        if (!parentWindow && ws.Driver() && ws.Driver()->IsDriverThread() && (parent >> 27) == 0)
+            foreignParent = parent;
+        else if (!parentWindow || parentWindow->destroying)
+            throw EInvalidHandle("Invalid parent window");
     }
+    if (foreignParent) style &= ~WS_CHILD;
     if ((style & WS_CHILD) && !parentWindow) throw EInvalidArgument("A child window needs a parent");
 
     auto w = std::make_shared<Window>();
@@ -124,6 +130,13 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
         w->surface = std::make_unique<WindowSurface>(TSize{w->bounds.Width(), w->bounds.Height()});
         ws.TopLevels().push_back(w.get());
         if (ws.Driver()) ws.Driver()->TopLevelCreated(*w);
+        if (foreignParent && !ws.Driver()->Embed(*w, foreignParent)) {
+            ws.Driver()->TopLevelDestroyed(*w);
+            Unlink(*w);
+            w->destroyed = true;
+            ws.Remove(hwnd);
+            throw EInvalidHandle("Invalid parent window");
+        }
     }
 
     CREATESTRUCT cs;
@@ -302,7 +315,7 @@ bool ShowWindow(HWND hwnd, int command) {
         }
         Changed(*w);
     }
-    if (show && w->IsTopLevel() && command != SW_SHOWNA && !w->destroyed)
+    if (show && w->IsTopLevel() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && !w->destroyed)
         InputRouter::Instance().SetActive(hwnd, WA_ACTIVE);
     return was;
 }

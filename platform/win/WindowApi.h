@@ -16,10 +16,11 @@ bool IsClassRegistered(const std::string& className);
 bool GetClassInfo(const std::string& className, WNDCLASS& wc);
 
 // Bounds are in the parent's client coordinates, screen coordinates for a
-// window without parent. Sends WM_NCCREATE, WM_CREATE (lParam: CREATESTRUCT*)
-// and, for WS_VISIBLE, shows the window. Throws EInvalidArgument for an
-// unknown class and EInvalidHandle for a bad parent; a window whose WM_NCCREATE
-// answers 0 or whose WM_CREATE answers -1 is destroyed and 0 returned.
+// window without parent. With a display open, parent may also name a host's
+// X window: the new window is then a top-level window shown inside it. Sends WM_NCCREATE, WM_CREATE (lParam:
+// CREATESTRUCT*) and, for WS_VISIBLE, shows the window. Throws EInvalidArgument for an unknown class and
+// EInvalidHandle for a bad parent; a window whose WM_NCCREATE answers 0 or whose WM_CREATE answers -1 is
+// destroyed and 0 returned.
 HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::string& windowName, DWORD style,
                     int32_t x, int32_t y, int32_t width, int32_t height, HWND parent, void* param = nullptr);
 inline HWND CreateWindow(const std::string& className, const std::string& windowName, DWORD style, int32_t x,

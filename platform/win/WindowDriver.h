@@ -1,6 +1,8 @@
 #pragma once
 // What a display needs to hear from the window system. Without a driver the
 // system runs headless: windows exist only as surfaces and input is injected.
+#include <cstdint>
+
 #include "platform/win/WinTypes.h"
 
 namespace kv {
@@ -25,6 +27,9 @@ public:
     virtual int EventFd() const = 0;
     // The thread the driver runs on (it polls only there).
     virtual bool IsDriverThread() const = 0;
+    // Shows a top-level window inside a window of the display that the host
+    // names; false when there is no such window.
+    virtual bool Embed(Window& window, uintptr_t foreignParent) = 0;
 };
 
 } // namespace kv

@@ -303,7 +303,11 @@ public:
         }
     }
 
-    bool Embed(kv::Window& w, XWindow parent) {
+    bool Embed(kv::Window& w, uintptr_t foreignParent) override {
+        return EmbedIn(w, static_cast<XWindow>(foreignParent));
+    }
+
+    bool EmbedIn(kv::Window& w, XWindow parent) {
         XWindowAttributes attrs;
         g_lastXError = 0;
         if (!XGetWindowAttributes(m_display, parent, &attrs) || g_lastXError) return false;
@@ -330,6 +334,12 @@ private:
     std::shared_ptr<kv::Window> Find(XWindow xid) {
         auto it = m_byXid.find(xid);
         return it == m_byXid.end() ? nullptr : detail::FindOwnWindow(it->second);
+    }
+
+    // Event positions relative to the X window, placed at the window's bounds:
+    // the same space for windows on the root and windows embedded in a host's.
+    static TPoint ScreenPoint(const kv::Window& w, int x, int y) {
+        return {w.bounds.Left + x, w.bounds.Top + y};
     }
 
     void PushInput(InputEvent event) {
@@ -367,14 +377,14 @@ private:
         case MotionNotify: {
             InputEvent ie;
             ie.kind = InputEvent::Kind::MouseMove;
-            ie.pt = {e.xmotion.x_root, e.xmotion.y_root};
+            ie.pt = ScreenPoint(*w, e.xmotion.x, e.xmotion.y);
             PushInput(ie);
             break;
         }
         case ButtonPress:
         case ButtonRelease: {
             InputEvent ie;
-            ie.pt = {e.xbutton.x_root, e.xbutton.y_root};
+            ie.pt = ScreenPoint(*w, e.xbutton.x, e.xbutton.y);
             unsigned b = e.xbutton.button;
             if (b == 4 || b == 5) {
                 if (e.type == ButtonRelease) break;
@@ -397,7 +407,7 @@ private:
             InputEvent ie;
             ie.kind = e.type == KeyPress ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
             ie.vk = VirtualKeyOf(sym);
-            ie.pt = {e.xkey.x_root, e.xkey.y_root};
+            ie.pt = ScreenPoint(*w, e.xkey.x, e.xkey.y);
             if (e.type == KeyPress && n > 0) ie.ch = static_cast<unsigned char>(buf[0]);
             if (ie.vk == 0 && ie.ch != 0) ie.vk = VK_PACKET;
             if (ie.vk == 0) break;
@@ -474,7 +484,7 @@ bool EmbedInX11Window(HWND hwnd, unsigned long parentWindow) {
     auto w = detail::FindOwnWindow(hwnd);
     X11Driver* d = Driver();
     if (!w || !d || !w->IsTopLevel() || !parentWindow) return false;
-    return d->Embed(*w, static_cast<XWindow>(parentWindow));
+    return d->EmbedIn(*w, static_cast<XWindow>(parentWindow));
 }
 
 bool PresentNow(HWND hwnd) {

@@ -133,24 +133,37 @@ TEST_F(X11DisplayTest, AResizeFromTheServerBecomesWmSize) {
     EXPECT_EQ(r, Rect(0, 0, 160, 90));
 }
 
-TEST_F(X11DisplayTest, AHostsWindowCanEmbedAControlAndABadIdIsRefused) {
-    ::Window host = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 300, 200, 0, 0, 0);
+TEST_F(X11DisplayTest, AHostsWindowCanBeTheParentAndClicksArriveInside) {
+    ::Window host = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 100, 100, 300, 200, 0, 0, 0);
     XMapWindow(probe, host);
     XSync(probe, 0);
-    TestWindow w(TRect::FromSize(10, 10, 100, 50));
-    ASSERT_TRUE(EmbedInX11Window(w.hwnd, host));
+    TestWindow w(TRect::FromSize(10, 20, 100, 50), static_cast<HWND>(host));
+    ASSERT_NE(w.hwnd, 0u);
     Headless::Pump();
     ::Window root, parent, *kids = nullptr;
     unsigned n = 0;
-    XSync(probe, 0);
     ASSERT_TRUE(XQueryTree(probe, X11WindowOf(w.hwnd), &root, &parent, &kids, &n));
     if (kids) XFree(kids);
     EXPECT_EQ(parent, host);
+
+    XTestFakeMotionEvent(probe, -1, 100 + 10 + 5, 100 + 20 + 7, 0);
+    XTestFakeButtonEvent(probe, 1, 1, 0);
+    XTestFakeButtonEvent(probe, 1, 0, 0);
+    XFlush(probe);
+    ASSERT_TRUE(PumpUntil([&] { return w.Count(WM_LBUTTONUP) == 1; }));
+    EXPECT_EQ(PointFromLParam(w.Messages(WM_LBUTTONDOWN).at(0).lParam), Point(5, 7));
+    XDestroyWindow(probe, host);
+    XSync(probe, 0);
+}
+
+TEST_F(X11DisplayTest, ABadHostWindowIsRefused) {
+    TestWindow::Register();
+    EXPECT_THROW(CreateWindow("KvTestWindow", "", WS_CHILD, 0, 0, 10, 10, 0x1FFFFFF), EInvalidHandle);
+    EXPECT_TRUE(GetTopLevelWindows().empty());
     TestWindow other(TRect::FromSize(0, 0, 10, 10));
     EXPECT_FALSE(EmbedInX11Window(other.hwnd, 0x1FFFFFF)) << "no such X window";
     EXPECT_NE(X11WindowOf(other.hwnd), 0u) << "still shown on its own";
-    XDestroyWindow(probe, host);
-    XSync(probe, 0);
+    Headless::Pump();
 }
 
 } // namespace
