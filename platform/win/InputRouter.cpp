@@ -153,8 +153,8 @@ bool InputRouter::RouteButton(const InputEvent& event, MSG& msg) {
         const LastClick& last = m_lastClick;
         bool second = last.armed && last.hwnd == target && last.button == event.button &&
                       event.time - last.time <= m_doubleClickTime &&
-                      std::abs(event.pt.X - last.pt.X) <= kDoubleClickSlop &&
-                      std::abs(event.pt.Y - last.pt.Y) <= kDoubleClickSlop;
+                      std::abs(int64_t(event.pt.X) - last.pt.X) <= kDoubleClickSlop &&
+                      std::abs(int64_t(event.pt.Y) - last.pt.Y) <= kDoubleClickSlop;
         if (second && (w->windowClass->style & CS_DBLCLKS)) {
             which = 2;
             m_lastClick.armed = false;

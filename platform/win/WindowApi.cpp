@@ -15,6 +15,24 @@ namespace {
 
 int g_tabOrder = 0;
 
+// Far beyond any screen, and small enough that sums along a deep tree stay in 32 bits.
+constexpr int32_t kMaxCoordinate = 1 << 24;
+
+// p + sign * by, held within 32 bits: a host may pass any point.
+TPoint Saturated(TPoint p, TPoint by, int sign) {
+    auto one = [sign](int32_t a, int32_t b) {
+        int64_t v = int64_t(a) + sign * int64_t(b);
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return {one(p.X, by.X), one(p.Y, by.Y)};
+}
+
+TRect Bounds(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return TRect::FromSize(std::clamp(x, -kMaxCoordinate, kMaxCoordinate),
+                           std::clamp(y, -kMaxCoordinate, kMaxCoordinate),
+                           std::clamp(width, 0, kMaxCoordinate), std::clamp(height, 0, kMaxCoordinate));
+}
+
 std::vector<Window*>& Siblings(Window& w) {
     return w.parent ? w.parent->children : WindowSystem::Instance().TopLevels();
 }
@@ -119,7 +137,7 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
     w->style = style & ~WS_VISIBLE;
     w->exStyle = exStyle;
     w->text = windowName;
-    w->bounds = TRect::FromSize(x, y, std::max(width, 0), std::max(height, 0));
+    w->bounds = Bounds(x, y, width, height);
     w->tabOrder = ++g_tabOrder;
     HWND hwnd = ws.Add(w);
     w->handle = hwnd;
@@ -244,9 +262,8 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int32_t x, int32_t y, int32_t wid
     if (!w) return false;
     TRect old = w->bounds;
     TRect next = old;
-    if (!(flags & SWP_NOMOVE)) next = TRect::FromSize(x, y, old.Width(), old.Height());
-    if (!(flags & SWP_NOSIZE))
-        next = TRect::FromSize(next.Left, next.Top, std::max(width, 0), std::max(height, 0));
+    if (!(flags & SWP_NOMOVE)) next = Bounds(x, y, old.Width(), old.Height());
+    if (!(flags & SWP_NOSIZE)) next = Bounds(next.Left, next.Top, width, height);
     bool moved = next.TopLeft() != old.TopLeft();
     bool sized = next.Width() != old.Width() || next.Height() != old.Height();
     bool reordered = false;
@@ -360,14 +377,14 @@ bool GetClientRect(HWND hwnd, TRect& rect) {
 bool ScreenToClient(HWND hwnd, TPoint& point) {
     auto w = detail::FindOwnWindow(hwnd);
     if (!w) return false;
-    point = point - w->ScreenOrigin();
+    point = Saturated(point, w->ScreenOrigin(), -1);
     return true;
 }
 
 bool ClientToScreen(HWND hwnd, TPoint& point) {
     auto w = detail::FindOwnWindow(hwnd);
     if (!w) return false;
-    point = point + w->ScreenOrigin();
+    point = Saturated(point, w->ScreenOrigin(), 1);
     return true;
 }
 

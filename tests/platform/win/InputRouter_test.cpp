@@ -310,6 +310,17 @@ TEST_F(InputTest, ADisabledWindowGetsNoMouseInput) {
     EXPECT_EQ(form->Count(WM_LBUTTONDOWN), 0u);
 }
 
+TEST_F(InputTest, PointsAtTheEndsOfTheRangeAreHarmless) {
+    Headless::MouseDown(a->Screen({1, 1}));
+    Headless::MouseMove({INT32_MIN, INT32_MAX});
+    Headless::MouseUp({INT32_MIN, INT32_MAX});
+    Headless::Click({INT32_MAX, INT32_MIN});
+    Headless::Click({INT32_MIN, INT32_MIN});
+    Headless::Wheel({INT32_MAX, INT32_MAX}, INT32_MIN);
+    EXPECT_NO_THROW(Headless::Pump());
+    EXPECT_EQ(a->Count(WM_MOUSEMOVE), 1u) << "captured, so it still arrives";
+}
+
 TEST_F(InputTest, DestroyingTheCaptureWindowMidDragIsSafe) {
     Headless::MouseDown(a->Screen({5, 5}));
     Headless::Pump();

@@ -31,6 +31,10 @@ TEST_F(WindowApiTest, ChildBoundsAreRelativeToTheParentClientArea) {
     EXPECT_TRUE(IsChild(form.hwnd, leaf.hwnd));
     EXPECT_FALSE(IsChild(leaf.hwnd, form.hwnd));
     EXPECT_FALSE(ScreenToClient(0x1234, p));
+    TPoint far{INT32_MIN, INT32_MAX};
+    ScreenToClient(leaf.hwnd, far);
+    EXPECT_EQ(far, Point(INT32_MIN, INT32_MAX - 86)) << "saturates instead of wrapping";
+    EXPECT_EQ(WindowFromPoint({INT32_MIN, INT32_MIN}), 0u);
 }
 
 TEST_F(WindowApiTest, HitTestingFollowsZOrderAndVisibility) {
@@ -132,6 +136,20 @@ TEST_F(WindowApiTest, MovingAndResizingReportAndRepaint) {
     Headless::Pump();
     EXPECT_EQ(kid.Count(WM_PAINT), 1u);
     EXPECT_EQ(form.Count(WM_PAINT), 1u);
+}
+
+TEST_F(WindowApiTest, WildBoundsAreClampedInsteadOfOverflowing) {
+    TestWindow form(TRect::FromSize(0, 0, 100, 100));
+    TestWindow kid(TRect::FromSize(0, 0, 10, 10), form.hwnd);
+    MoveWindow(form.hwnd, INT32_MAX, INT32_MIN, INT32_MAX, -5);
+    MoveWindow(kid.hwnd, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX);
+    TRect r;
+    ASSERT_TRUE(GetWindowRect(kid.hwnd, r));
+    EXPECT_GT(r.Left, 0);
+    EXPECT_GT(r.Width(), 0);
+    ASSERT_TRUE(GetWindowRect(form.hwnd, r));
+    EXPECT_EQ(r.Height(), 0);
+    EXPECT_NO_THROW(Headless::Pump());
 }
 
 TEST_F(WindowApiTest, StyleChangesKeepVisibilityWithShowWindow) {
