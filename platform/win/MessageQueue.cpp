@@ -285,8 +285,14 @@ void MessageQueue::Wait(uint64_t timeoutMs) {
     int n = 0;
     fds[n++] = pollfd{m_wakeFd, POLLIN, 0};
     auto& ws = WindowSystem::Instance();
-    if (WindowDriver* d = ws.Driver(); d && d->IsDriverThread() && d->EventFd() >= 0)
-        fds[n++] = pollfd{d->EventFd(), POLLIN, 0};
+    if (WindowDriver* d = ws.Driver(); d && d->IsDriverThread()) {
+        // Events the display library has already read would not wake the poll.
+        if (d->HasQueuedEvents()) {
+            m_waiting.store(false);
+            return;
+        }
+        if (d->EventFd() >= 0) fds[n++] = pollfd{d->EventFd(), POLLIN, 0};
+    }
     poll(fds, static_cast<nfds_t>(n), static_cast<int>(std::min<uint64_t>(timeoutMs, 60000)));
     uint64_t drained;
     [[maybe_unused]] ssize_t r = read(m_wakeFd, &drained, sizeof drained);

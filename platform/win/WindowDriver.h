@@ -25,6 +25,8 @@ public:
     virtual void PollEvents() = 0;
     // A descriptor that becomes readable when the display has news; -1 for none.
     virtual int EventFd() const = 0;
+    // Events already read from the descriptor but not yet handled.
+    virtual bool HasQueuedEvents() const = 0;
     // The thread the driver runs on (it polls only there).
     virtual bool IsDriverThread() const = 0;
     // Shows a top-level window inside a window of the display that the host

@@ -293,6 +293,7 @@ public:
     }
 
     int EventFd() const override { return ConnectionNumber(m_display); }
+    bool HasQueuedEvents() const override { return XQLength(m_display) > 0; }
     bool IsDriverThread() const override { return std::this_thread::get_id() == m_thread; }
 
     void PollEvents() override {

@@ -1,5 +1,6 @@
 #include "platform/win/X11Display.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -104,6 +105,32 @@ TEST_F(X11DisplayTest, AWindowShowsItsPaintAndAClickThroughTheServerArrives) {
     ASSERT_TRUE(PumpUntil([&] { return w.Count(WM_CHAR) == 1; }));
     EXPECT_EQ(w.Messages(WM_KEYDOWN).at(0).wParam, static_cast<WPARAM>('A'));
     EXPECT_EQ(w.Messages(WM_CHAR)[0].wParam, static_cast<WPARAM>('a'));
+}
+
+TEST_F(X11DisplayTest, ABlockingMessageLoopWakesForDisplayInput) {
+    constexpr UINT WM_GIVEUP = WM_USER + 1;
+    TestWindow w(TRect::FromSize(0, 0, 100, 100));
+    ASSERT_TRUE(PumpUntil([&] { return w.Count(WM_PAINT) > 0; }));
+    // A watchdog ends the loop should the click never come.
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 500 && !finished; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        PostMessage(w.hwnd, WM_GIVEUP);
+    });
+    XTestFakeMotionEvent(probe, -1, 20, 20, 0);
+    XTestFakeButtonEvent(probe, 1, 1, 0);
+    XTestFakeButtonEvent(probe, 1, 0, 0);
+    XFlush(probe);
+    MSG msg;
+    while (w.Count(WM_LBUTTONUP) == 0 && w.Count(WM_GIVEUP) == 0 && GetMessage(msg)) {
+        TranslateMessage(msg);
+        DispatchMessage(msg);
+    }
+    finished = true;
+    watchdog.join();
+    EXPECT_EQ(w.Count(WM_LBUTTONUP), 1u);
+    Headless::Pump();
 }
 
 TEST_F(X11DisplayTest, ExposureBecomesAPaint) {
