@@ -139,6 +139,13 @@ HBITMAP CairoDC::SelectBitmap(HBITMAP handle, std::shared_ptr<GdiBitmap> bitmap)
 }
 
 cairo_t* CairoDC::Context() {
+    // A context that went into an error state (a degenerate matrix, say)
+    // would ignore all later drawing; start a fresh one instead.
+    if (m_cr && cairo_status(m_cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(m_cr);
+        m_cr = nullptr;
+        m_glyphClip.reset();
+    }
     if (!m_cr && m_target) m_cr = cairo_create(m_target);
     return m_cr;
 }
@@ -567,6 +574,7 @@ void CairoDC::StretchBlt(const TRect& dest, DeviceContext& source, const TRect& 
     if (!RopReadsSource(rop)) return PatBlt(dest, rop);
     cairo_surface_t* src = source.ImageSurface();
     if (!src || sourceRect.Width() == 0 || sourceRect.Height() == 0) return;
+    if (dest.Width() == 0 || dest.Height() == 0) return;
     TRect d = ToDevice(dest);
     TPoint so = source.SurfaceOrigin();
     TRect s = source.ToDevice(sourceRect).Offset(so.X, so.Y);

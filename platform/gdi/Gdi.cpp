@@ -625,7 +625,10 @@ bool InvertRect(HDC dc, const TRect& rect) {
 }
 
 bool PatBlt(HDC dc, int x, int y, int width, int height, uint32_t rop) {
-    Dc(dc)->PatBlt(Sized(x, y, width, height), rop);
+    auto d = Dc(dc);
+    if (rop != PATCOPY && rop != PATINVERT && rop != DSTINVERT && rop != BLACKNESS && rop != WHITENESS)
+        throw EInvalidArgument("Raster operation not supported by PatBlt");
+    d->PatBlt(Sized(x, y, width, height), rop);
     return true;
 }
 

@@ -240,6 +240,13 @@ TEST(CairoDC, BitBltAndStretchBltCopyPixels) {
     EXPECT_EQ(target.Pixel(35, 35), RGB(0, 0, 255));
     EXPECT_EQ(target.Pixel(34, 34), RGB(0, 0, 255));
 
+    // A degenerate stretch draws nothing and breaks nothing after it.
+    SetStretchBltMode(target.dc, HALFTONE);
+    StretchBlt(target.dc, 0, 0, 0, 5, source.dc, 0, 0, 8, 8, SRCCOPY);
+    StretchBlt(target.dc, 0, 30, 4, 4, source.dc, 0, 0, 8, 8, SRCCOPY);
+    EXPECT_NE(target.Pixel(0, 30), kWhite);
+    SetStretchBltMode(target.dc, COLORONCOLOR);
+
     // Negative widths mirror: x 15 with width -16 covers 15 down to 0.
     MemoryCanvas mirrored(16, 8);
     StretchBlt(mirrored.dc, 15, 0, -16, 8, source.dc, 0, 0, 8, 8, SRCCOPY);
