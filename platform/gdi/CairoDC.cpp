@@ -21,6 +21,39 @@ bool RopReadsSource(uint32_t rop) {
 
 constexpr TRect kNoBounds{0, 0, 0, 0};
 
+// The pieces of a that lie outside b.
+void Subtract(const TRect& a, const TRect& b, std::vector<TRect>& out) {
+    TRect i = a.Intersect(b);
+    if (i.IsEmpty()) {
+        out.push_back(a);
+        return;
+    }
+    const TRect pieces[] = {{a.Left, a.Top, a.Right, i.Top},
+                            {a.Left, i.Bottom, a.Right, a.Bottom},
+                            {a.Left, i.Top, i.Left, i.Bottom},
+                            {i.Right, i.Top, a.Right, i.Bottom}};
+    for (const TRect& p : pieces)
+        if (!p.IsEmpty()) out.push_back(p);
+}
+
+// Rectangles covering the union of the given ones, none overlapping another.
+std::vector<TRect> DisjointParts(const std::vector<TRect>& rects, const TRect& within) {
+    std::vector<TRect> result;
+    for (const TRect& given : rects) {
+        std::vector<TRect> pieces{given.Normalized().Intersect(within)};
+        for (const TRect& taken : result) {
+            std::vector<TRect> next;
+            for (const TRect& piece : pieces)
+                if (!piece.IsEmpty()) Subtract(piece, taken, next);
+            pieces.swap(next);
+        }
+        for (const TRect& piece : pieces)
+            if (!piece.IsEmpty()) result.push_back(piece);
+        if (result.size() > CairoDC::kMaxParts) throw EInvalidArgument("Clip region has too many rectangles");
+    }
+    return result;
+}
+
 } // namespace
 
 CairoDC::CairoDC() : DeviceContext(DeviceKind::Memory) {
@@ -28,6 +61,13 @@ CairoDC::CairoDC() : DeviceContext(DeviceKind::Memory) {
 }
 
 CairoDC::CairoDC(cairo_surface_t* surface, TPoint origin, const TRect& clip)
+    : DeviceContext(DeviceKind::Surface) {
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+        throw EInvalidArgument("Not a usable surface");
+    SetTarget(surface, origin, clip, 1.0);
+}
+
+CairoDC::CairoDC(cairo_surface_t* surface, TPoint origin, const std::vector<TRect>& clip)
     : DeviceContext(DeviceKind::Surface) {
     if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
         throw EInvalidArgument("Not a usable surface");
@@ -42,6 +82,23 @@ CairoDC::~CairoDC() {
 }
 
 void CairoDC::SetTarget(cairo_surface_t* surface, TPoint origin, const TRect& bounds, double scale) {
+    SetTarget(surface, origin, std::vector<TRect>{bounds}, scale);
+}
+
+void CairoDC::SetTarget(cairo_surface_t* surface, TPoint origin, const std::vector<TRect>& parts,
+                        double scale) {
+    TRect within = kNoBounds;
+    bool raster = false;
+    if (surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
+        cairo_format_t f = cairo_image_surface_get_format(surface);
+        raster = f == CAIRO_FORMAT_ARGB32 || f == CAIRO_FORMAT_RGB24;
+        within = TRect{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)}
+                     .Offset(-origin.X, -origin.Y);
+    } else if (surface) {
+        within = {-kCoordinateLimit, -kCoordinateLimit, kCoordinateLimit, kCoordinateLimit};
+    }
+    std::vector<TRect> disjoint = surface ? DisjointParts(parts, within) : std::vector<TRect>{};
+
     if (m_cr) cairo_destroy(m_cr);
     m_cr = nullptr;
     m_glyphClip.reset();
@@ -49,25 +106,26 @@ void CairoDC::SetTarget(cairo_surface_t* surface, TPoint origin, const TRect& bo
     m_target = surface ? cairo_surface_reference(surface) : nullptr;
     m_origin = origin;
     m_scale = scale;
-    m_raster = false;
+    m_raster = raster;
+    m_parts = std::move(disjoint);
     m_bounds = kNoBounds;
-    if (!surface) return;
-    if (cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
-        cairo_format_t f = cairo_image_surface_get_format(surface);
-        m_raster = f == CAIRO_FORMAT_ARGB32 || f == CAIRO_FORMAT_RGB24;
-        TRect surfaceInDevice =
-            TRect{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)}
-                .Offset(-origin.X, -origin.Y);
-        m_bounds = bounds.Normalized().Intersect(surfaceInDevice);
-    } else {
-        m_bounds = bounds.Normalized();
-    }
+    for (const TRect& part : m_parts)
+        m_bounds = m_bounds.Union(part);
 }
 
 void CairoDC::SetRegion(TPoint origin, const TRect& clip) {
+    SetRegion(origin, std::vector<TRect>{clip});
+}
+
+void CairoDC::SetRegion(TPoint origin, const std::vector<TRect>& clip) {
     if (Kind() != DeviceKind::Surface) throw EInvalidArgument("Not a surface device context");
     cairo_surface_t* surface = cairo_surface_reference(m_target);
-    SetTarget(surface, origin, clip, 1.0);
+    try {
+        SetTarget(surface, origin, clip, 1.0);
+    } catch (...) {
+        cairo_surface_destroy(surface);
+        throw;
+    }
     cairo_surface_destroy(surface);
 }
 
@@ -81,6 +139,13 @@ HBITMAP CairoDC::SelectBitmap(HBITMAP handle, std::shared_ptr<GdiBitmap> bitmap)
 }
 
 cairo_t* CairoDC::Context() {
+    // A context that went into an error state (a degenerate matrix, say)
+    // would ignore all later drawing; start a fresh one instead.
+    if (m_cr && cairo_status(m_cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(m_cr);
+        m_cr = nullptr;
+        m_glyphClip.reset();
+    }
     if (!m_cr && m_target) m_cr = cairo_create(m_target);
     return m_cr;
 }
@@ -94,9 +159,20 @@ cairo_t* CairoDC::Begin(const TRect& clip) {
     cairo_scale(cr, m_scale, m_scale);
     cairo_translate(cr, m_origin.X, m_origin.Y);
     cairo_new_path(cr);
-    cairo_rectangle(cr, clip.Left, clip.Top, clip.Width(), clip.Height());
+    RegionPath(cr, clip);
     cairo_clip(cr);
     return cr;
+}
+
+void CairoDC::RegionPath(cairo_t* cr, const TRect& clip) const {
+    bool any = false;
+    for (const TRect& part : m_parts) {
+        TRect r = part.Intersect(clip);
+        if (r.IsEmpty()) continue;
+        cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
+        any = true;
+    }
+    if (!any) cairo_rectangle(cr, 0, 0, 0, 0);
 }
 
 void CairoDC::End() {
@@ -108,10 +184,13 @@ void CairoDC::Touched() {
     if (m_raster) cairo_surface_mark_dirty(m_target);
 }
 
-PixelRaster CairoDC::Raster(const TRect* extraClip) const {
+RegionRaster CairoDC::Raster(const TRect* extraClip) const {
     TRect clip = EffectiveClip();
     if (extraClip) clip = clip.Intersect(*extraClip);
-    return PixelRaster(m_target, m_origin, clip);
+    RegionRaster raster;
+    for (const TRect& part : m_parts)
+        raster.Add(m_target, m_origin, part.Intersect(clip));
+    return raster;
 }
 
 PixelPen CairoDC::PenFor() const {
@@ -204,7 +283,7 @@ void CairoDC::LineTo(TPoint p) {
         return;
     }
     if (!(from == m_phaseAt)) m_stylePhase = 0;
-    PixelRaster raster = Raster();
+    RegionRaster raster = Raster();
     raster.Line(ToDevice(from), ToDevice(p), PenFor(), m_stylePhase);
     m_phaseAt = p;
     Touched();
@@ -337,7 +416,7 @@ void CairoDC::FrameRect(const TRect& r, const std::shared_ptr<const GdiBrush>& b
         }
     };
     if (m_raster) {
-        PixelRaster raster = Raster();
+        RegionRaster raster = Raster();
         PixelInk ink = BrushInk(*brush, R2_COPYPEN);
         bands([&](int l, int t, int rr, int b) { raster.FillRect(l, t, rr, b, ink); });
         Touched();
@@ -379,7 +458,7 @@ void CairoDC::PatBlt(const TRect& r, uint32_t rop) {
     if (d.IsEmpty()) return;
     const GdiBrush& brush = *State().brush;
     if (m_raster) {
-        PixelRaster raster = Raster();
+        RegionRaster raster = Raster();
         switch (rop) {
         case PATCOPY:
             if (!brush.IsNull())
@@ -495,6 +574,7 @@ void CairoDC::StretchBlt(const TRect& dest, DeviceContext& source, const TRect& 
     if (!RopReadsSource(rop)) return PatBlt(dest, rop);
     cairo_surface_t* src = source.ImageSurface();
     if (!src || sourceRect.Width() == 0 || sourceRect.Height() == 0) return;
+    if (dest.Width() == 0 || dest.Height() == 0) return;
     TRect d = ToDevice(dest);
     TPoint so = source.SurfaceOrigin();
     TRect s = source.ToDevice(sourceRect).Offset(so.X, so.Y);
@@ -552,7 +632,10 @@ void CairoDC::DrawText(FontData& font, const std::string& text, double x, double
     if (m_glyphClip != clip) {
         cairo_reset_clip(cr);
         cairo_new_path(cr);
-        cairo_rectangle(cr, clip.Left + m_origin.X, clip.Top + m_origin.Y, clip.Width(), clip.Height());
+        cairo_identity_matrix(cr);
+        cairo_translate(cr, m_origin.X, m_origin.Y);
+        RegionPath(cr, clip);
+        cairo_identity_matrix(cr);
         cairo_clip(cr);
         m_glyphClip = clip;
     }

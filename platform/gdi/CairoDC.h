@@ -27,6 +27,9 @@ public:
     // A DC over part of a surface: device (0,0) lies at origin on the surface
     // and drawing stays inside clip (device coordinates).
     CairoDC(cairo_surface_t* surface, TPoint origin, const TRect& clip);
+    // The same over a region made of rectangles (device coordinates); where
+    // they overlap, each pixel still belongs to one of them only.
+    CairoDC(cairo_surface_t* surface, TPoint origin, const std::vector<TRect>& clip);
     ~CairoDC() override;
 
     HBITMAP SelectBitmap(HBITMAP handle, std::shared_ptr<GdiBitmap> bitmap) override;
@@ -34,6 +37,10 @@ public:
     const std::shared_ptr<GdiBitmap>& Bitmap() const { return m_bitmap; }
     // Moves a surface DC to another region of its surface.
     void SetRegion(TPoint origin, const TRect& clip);
+    void SetRegion(TPoint origin, const std::vector<TRect>& clip);
+    // The disjoint rectangles drawing may touch, device coordinates.
+    const std::vector<TRect>& Parts() const { return m_parts; }
+    static constexpr size_t kMaxParts = 4096;
     TRect DeviceBounds() const override { return m_bounds; }
 
     void LineTo(TPoint p) override;
@@ -57,6 +64,7 @@ protected:
     // For PrinterDC: a surface whose units are scaled to device pixels.
     CairoDC(DeviceKind kind);
     void SetTarget(cairo_surface_t* surface, TPoint origin, const TRect& bounds, double scale);
+    void SetTarget(cairo_surface_t* surface, TPoint origin, const std::vector<TRect>& parts, double scale);
     // Drawing happens only while this is true (a printer between pages says no).
     virtual bool Drawing() const { return m_target != nullptr; }
     cairo_t* Context();
@@ -66,7 +74,9 @@ protected:
     void DrawTextLines(const TextLines& lines, const TRect& rect, uint32_t format, int top) override;
 
 private:
-    PixelRaster Raster(const TRect* extraClip = nullptr) const;
+    RegionRaster Raster(const TRect* extraClip = nullptr) const;
+    // Adds the parts of the region inside clip to the context's path.
+    void RegionPath(cairo_t* cr, const TRect& clip) const;
     PixelPen PenFor() const;
     PixelInk BrushInk(const GdiBrush& brush, int rop2) const;
     bool HasPen() const { return !State().pen->IsNull() && State().rop2 != R2_NOP; }
@@ -89,7 +99,8 @@ private:
     cairo_t* m_cr = nullptr;
     bool m_raster = false;
     TPoint m_origin;
-    TRect m_bounds;
+    TRect m_bounds; // the bounding box of m_parts
+    std::vector<TRect> m_parts;
     double m_scale = 1.0;
     std::shared_ptr<GdiBitmap> m_bitmap;
     HBITMAP m_bitmapHandle = 0;

@@ -97,6 +97,20 @@ HDC CreateSurfaceDC(cairo_surface_t* surface, TPoint origin, TRect clip) {
     return AddDc(std::make_shared<CairoDC>(surface, origin, clip));
 }
 
+HDC CreateSurfaceRegionDC(cairo_surface_t* surface, TPoint origin, const std::vector<TRect>& clip) {
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        throw EInvalidArgument("A surface device context needs an image surface");
+    return AddDc(std::make_shared<CairoDC>(surface, origin, clip));
+}
+
+void SetSurfaceDCParts(HDC dc, TPoint origin, const std::vector<TRect>& clip) {
+    auto d = Dc(dc);
+    auto* cairoDc = dynamic_cast<CairoDC*>(d.get());
+    if (!cairoDc) throw EInvalidArgument("Not a surface device context");
+    cairoDc->SetRegion(origin, clip);
+}
+
 void SetSurfaceDCRegion(HDC dc, TPoint origin, TRect clip) {
     auto d = Dc(dc);
     auto* cairoDc = dynamic_cast<CairoDC*>(d.get());
@@ -611,7 +625,10 @@ bool InvertRect(HDC dc, const TRect& rect) {
 }
 
 bool PatBlt(HDC dc, int x, int y, int width, int height, uint32_t rop) {
-    Dc(dc)->PatBlt(Sized(x, y, width, height), rop);
+    auto d = Dc(dc);
+    if (rop != PATCOPY && rop != PATINVERT && rop != DSTINVERT && rop != BLACKNESS && rop != WHITENESS)
+        throw EInvalidArgument("Raster operation not supported by PatBlt");
+    d->PatBlt(Sized(x, y, width, height), rop);
     return true;
 }
 

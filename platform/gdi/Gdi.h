@@ -22,8 +22,13 @@ HDC CreateCompatibleDC(HDC dc);
 // leaves clip (device coordinates, further limited by the surface). The DC
 // holds a reference to the surface.
 HDC CreateSurfaceDC(cairo_surface_t* surface, TPoint origin, TRect clip);
+// The same over a region made of rectangles (device coordinates), such as
+// the visible parts of a window under overlapping siblings. The rectangles
+// may overlap; every pixel is still drawn once, so XOR drawing undoes itself.
+HDC CreateSurfaceRegionDC(cairo_surface_t* surface, TPoint origin, const std::vector<TRect>& clip);
 // Moves a surface DC to another region of its surface (origin and clip as above).
 void SetSurfaceDCRegion(HDC dc, TPoint origin, TRect clip);
+void SetSurfaceDCParts(HDC dc, TPoint origin, const std::vector<TRect>& clip);
 // A DC that measures text and keeps state but draws nothing.
 HDC CreateNullDC();
 // A DC that records every primitive with its state (see RecordingDC.h).

@@ -5,7 +5,9 @@
 // themselves when the same shape is drawn again.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/gdi/GdiTypes.h"
@@ -46,6 +48,7 @@ class PixelRaster {
 public:
     // origin: where device (0,0) lies on the surface; clip: device rectangle.
     PixelRaster(cairo_surface_t* surface, TPoint origin, const TRect& clip);
+    PixelRaster() = default; // draws nothing
 
     bool Valid() const { return m_data != nullptr && !m_clip.IsEmpty(); }
 
@@ -89,6 +92,73 @@ private:
     int64_t m_stride = 0; // in pixels
     TPoint m_origin;
     TRect m_clip; // device coordinates, inside the surface
+};
+
+// A PixelRaster over several disjoint clip rectangles (the visible parts of
+// a window): each shape is drawn once per part, so no pixel is touched twice.
+class RegionRaster {
+public:
+    // Adds one part; empty parts are skipped. The first part lives inline,
+    // so the common single-rectangle DC allocates nothing per call.
+    void Add(cairo_surface_t* surface, TPoint origin, const TRect& part) {
+        if (part.IsEmpty()) return;
+        if (m_count++ == 0)
+            m_first = PixelRaster(surface, origin, part);
+        else
+            m_more.emplace_back(surface, origin, part);
+    }
+
+    void FillRect(int64_t left, int64_t top, int64_t right, int64_t bottom, const PixelInk& ink) {
+        Each([&](PixelRaster& p) { p.FillRect(left, top, right, bottom, ink); });
+    }
+    void Plot(int64_t x, int64_t y, const PixelInk& ink) {
+        Each([&](PixelRaster& p) { p.Plot(x, y, ink); });
+    }
+    void Line(TPoint a, TPoint b, const PixelPen& pen, int64_t& phase, bool includeEnd = false) {
+        Each([&](PixelRaster& p) {
+            int64_t own = phase;
+            p.Line(a, b, pen, own, includeEnd);
+        });
+        phase += std::max(std::llabs(int64_t(b.X) - a.X), std::llabs(int64_t(b.Y) - a.Y));
+    }
+    void Polyline(const std::vector<TPoint>& points, const PixelPen& pen, bool closed) {
+        Each([&](PixelRaster& p) { p.Polyline(points, pen, closed); });
+    }
+    void Polygon(const std::vector<TPoint>& points, const PixelPen* pen, const PixelInk* fill, bool winding) {
+        Each([&](PixelRaster& p) { p.Polygon(points, pen, fill, winding); });
+    }
+    void Rectangle(const TRect& r, const PixelPen* pen, const PixelInk* fill) {
+        Each([&](PixelRaster& p) { p.Rectangle(r, pen, fill); });
+    }
+    void Ellipse(const TRect& r, const PixelPen* pen, const PixelInk* fill) {
+        Each([&](PixelRaster& p) { p.Ellipse(r, pen, fill); });
+    }
+    void FocusRect(const TRect& r) {
+        Each([&](PixelRaster& p) { p.FocusRect(r); });
+    }
+    bool GetPixel(int64_t x, int64_t y, uint32_t& pixel) {
+        bool found = false;
+        Each([&](PixelRaster& p) { found = found || p.GetPixel(x, y, pixel); });
+        return found;
+    }
+    void Blit(const TRect& dest, cairo_surface_t* source, TPoint sourcePos, uint32_t rop,
+              const PixelInk& brush) {
+        Each([&](PixelRaster& p) { p.Blit(dest, source, sourcePos, rop, brush); });
+    }
+    void StretchNearest(const TRect& dest, cairo_surface_t* source, const TRect& sourceRect, uint32_t rop) {
+        Each([&](PixelRaster& p) { p.StretchNearest(dest, source, sourceRect, rop); });
+    }
+
+private:
+    template <class F> void Each(F&& f) {
+        if (m_count == 0) return;
+        f(m_first);
+        for (auto& p : m_more)
+            f(p);
+    }
+    size_t m_count = 0;
+    PixelRaster m_first;
+    std::vector<PixelRaster> m_more;
 };
 
 // Whether pixel number index of a line is drawn by a pen style.

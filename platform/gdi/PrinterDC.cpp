@@ -52,7 +52,7 @@ void PrinterDC::EndPage() {
 void PrinterDC::EndDoc() {
     if (!m_inDoc) throw Exception("No document is open");
     if (m_inPage) EndPage();
-    SetTarget(nullptr, {0, 0}, {}, 1.0);
+    SetTarget(nullptr, {0, 0}, TRect{}, 1.0);
     cairo_surface_finish(m_pdf);
     cairo_status_t status = cairo_surface_status(m_pdf);
     cairo_surface_destroy(m_pdf);
@@ -64,7 +64,7 @@ void PrinterDC::EndDoc() {
 void PrinterDC::AbortDoc() {
     if (!m_inDoc) return;
     m_inPage = false;
-    SetTarget(nullptr, {0, 0}, {}, 1.0);
+    SetTarget(nullptr, {0, 0}, TRect{}, 1.0);
     cairo_surface_finish(m_pdf);
     cairo_surface_destroy(m_pdf);
     m_pdf = nullptr;

@@ -1,4 +1,4 @@
-# Programs that draw text load fontconfig; the leak checker needs to be told
-# about its encoded pointers (see sanitizer/LeakSuppressions.cpp).
-add_library(kvleaksuppressions OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer/LeakSuppressions.cpp)
-set_property(GLOBAL APPEND PROPERTY KV_LIBRARIES kvleaksuppressions)
+# Programs that draw text load fontconfig and Pango; the sanitizers need to be
+# told about what those libraries do (see sanitizer/SanitizerSuppressions.cpp).
+add_library(kvsanitizersuppressions OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer/SanitizerSuppressions.cpp)
+set_property(GLOBAL APPEND PROPERTY KV_LIBRARIES kvsanitizersuppressions)

@@ -240,6 +240,13 @@ TEST(CairoDC, BitBltAndStretchBltCopyPixels) {
     EXPECT_EQ(target.Pixel(35, 35), RGB(0, 0, 255));
     EXPECT_EQ(target.Pixel(34, 34), RGB(0, 0, 255));
 
+    // A degenerate stretch draws nothing and breaks nothing after it.
+    SetStretchBltMode(target.dc, HALFTONE);
+    StretchBlt(target.dc, 0, 0, 0, 5, source.dc, 0, 0, 8, 8, SRCCOPY);
+    StretchBlt(target.dc, 0, 30, 4, 4, source.dc, 0, 0, 8, 8, SRCCOPY);
+    EXPECT_NE(target.Pixel(0, 30), kWhite);
+    SetStretchBltMode(target.dc, COLORONCOLOR);
+
     // Negative widths mirror: x 15 with width -16 covers 15 down to 0.
     MemoryCanvas mirrored(16, 8);
     StretchBlt(mirrored.dc, 15, 0, -16, 8, source.dc, 0, 0, 8, 8, SRCCOPY);
@@ -285,4 +292,73 @@ TEST(CairoDC, SurfaceDCDrawsInsideItsRegionOfASharedSurface) {
     EXPECT_EQ(GetPixel(dc, 30, 20), RGB(0, 0, 255));
     DeleteDC(dc);
     DeleteObject(red);
+}
+
+TEST(CairoDC, SurfaceRegionDCDrawsOnlyIntoItsParts) {
+    // An L-shaped visible region: the window's area minus a sibling above it
+    // at the bottom right, given as overlapping rectangles.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 60, 60);
+    const std::vector<TRect> parts = {{0, 0, 40, 20}, {0, 0, 20, 40}, {10, 10, 30, 15}};
+    HDC dc = CreateSurfaceRegionDC(surface, {10, 10}, parts);
+    HBRUSH white = CreateSolidBrush(clWhite);
+    FillRect(dc, {-10, -10, 50, 50}, white);
+    auto inside = [&](int x, int y) {
+        for (const TRect& p : parts)
+            if (p.Contains({x, y})) return true;
+        return false;
+    };
+    int whites = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            bool white_pixel = GetPixel(dc, x - 10, y - 10) == RGB(255, 255, 255);
+            EXPECT_EQ(white_pixel, inside(x - 10, y - 10)) << x << "," << y;
+            whites += white_pixel;
+        }
+    EXPECT_EQ(whites, 40 * 20 + 20 * 20);
+    TRect box;
+    GetClipBox(dc, box);
+    EXPECT_EQ(box, (TRect{0, 0, 40, 40}));
+
+    // Everything drawn twice in XOR comes back, text aside, even across the overlaps.
+    std::vector<COLORREF> before;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            before.push_back(GetPixel(dc, x, y));
+    SetROP2(dc, R2_NOT);
+    for (int pass = 0; pass < 2; ++pass) {
+        Rectangle(dc, 5, 5, 35, 35);
+        MoveToEx(dc, 0, 0);
+        LineTo(dc, 39, 39);
+        DrawFocusRect(dc, {2, 2, 38, 38});
+        const TPoint tri[] = {{0, 39}, {39, 0}, {20, 20}};
+        Polygon(dc, tri, 3);
+    }
+    std::vector<COLORREF> after;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            after.push_back(GetPixel(dc, x, y));
+    EXPECT_EQ(after, before);
+
+    // Text stays inside the region too.
+    SetROP2(dc, R2_COPYPEN);
+    SetTextColor(dc, clRed);
+    SetBkMode(dc, TRANSPARENT);
+    LOGFONT log;
+    log.lfHeight = -30;
+    HFONT big = CreateFontIndirect(log);
+    SelectObject(dc, big);
+    TextOut(dc, 0, 10, "WWW");
+    cairo_surface_flush(surface);
+    auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+    int stride = cairo_image_surface_get_stride(surface) / 4, outside = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (!inside(x - 10, y - 10)) outside += data[y * stride + x] != 0;
+    EXPECT_EQ(outside, 0);
+    EXPECT_THROW(CreateSurfaceRegionDC(nullptr, {}, parts), EInvalidArgument);
+
+    DeleteDC(dc);
+    DeleteObject(white);
+    DeleteObject(big);
+    cairo_surface_destroy(surface);
 }
