@@ -47,49 +47,24 @@ namespace {
 struct OpenDC {
     HWND hwnd;
     TRect surfaceArea;
-    bool overdrawn;
 };
 std::map<HDC, OpenDC>& OpenDCs() {
     thread_local std::map<HDC, OpenDC> open;
     return open;
 }
 
-HDC MakeDC(Window& w, const TRect& clientClip, bool painting, bool clipChildren = true,
-           bool clipSiblings = true) {
+HDC MakeDC(Window& w, const TRect& clientClip, bool clipChildren = true, bool clipSiblings = true) {
     Window* root = w.Root();
     if (!root->surface) return 0;
     std::vector<TRect> clip = VisibleRegion::Of(w, clipChildren, clipSiblings);
     TPoint o = w.SurfaceOrigin();
     VisibleRegion::Intersect(clip, clientClip.Offset(o.X, o.Y));
-    bool overdrawn = false;
-    HDC dc = CreateWindowSurfaceDC(root->surface->Surface(), o, clip, overdrawn);
+    HDC dc = CreateWindowSurfaceDC(root->surface->Surface(), o, clip);
     TRect box;
     for (const TRect& r : clip)
         box = box.Union(r);
-    // Only a paint must leave other windows' pixels right; drawing outside
-    // paint is expected to undo itself or be painted over.
-    OpenDCs()[dc] = {w.handle, box, painting && overdrawn};
+    OpenDCs()[dc] = {w.handle, box};
     return dc;
-}
-
-// Windows the DC's rectangle reached over must paint themselves again.
-void RepairOverdrawn(Window& w, const TRect& surfaceArea) {
-    auto redo = [&](Window& other) {
-        if (!other.IsVisible()) return;
-        TPoint o = other.SurfaceOrigin();
-        TRect part = surfaceArea.Intersect(other.ClientRect().Offset(o.X, o.Y));
-        if (!part.IsEmpty()) detail::InvalidateTree(other, part.Offset(-o.X, -o.Y));
-    };
-    for (Window* c : w.children)
-        redo(*c);
-    for (Window* a = &w; a->parent; a = a->parent) {
-        auto& sibs = a->parent->children;
-        bool above = false;
-        for (Window* s : sibs) {
-            if (above) redo(*s);
-            if (s == a) above = true;
-        }
-    }
 }
 
 void CloseDC(HDC dc) {
@@ -101,7 +76,6 @@ void CloseDC(HDC dc) {
     DeleteWindowSurfaceDC(dc);
     if (auto w = detail::FindOwnWindow(info.hwnd)) {
         if (Window* root = w->Root(); root->surface) root->surface->MarkDirty(info.surfaceArea);
-        if (info.overdrawn) RepairOverdrawn(*w, info.surfaceArea);
     }
 }
 
@@ -160,7 +134,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT& ps) {
     ++w->validations;
     w->invalid = {};
     w->paintQueued = false;
-    ps.hdc = MakeDC(*w, ps.rcPaint, true);
+    ps.hdc = MakeDC(*w, ps.rcPaint);
     return ps.hdc;
 }
 
@@ -176,13 +150,12 @@ HDC GetDC(HWND hwnd) {
 HDC GetDCEx(HWND hwnd, HRGN, DWORD flags) {
     if (!hwnd) {
         HDC dc = CreateNullDC();
-        OpenDCs()[dc] = {0, {}, false};
+        OpenDCs()[dc] = {0, {}};
         return dc;
     }
     auto w = detail::FindOwnWindow(hwnd);
     if (!w) return 0;
-    return MakeDC(*w, w->ClientRect(), false, (flags & DCX_CLIPCHILDREN) != 0,
-                  (flags & DCX_CLIPSIBLINGS) != 0);
+    return MakeDC(*w, w->ClientRect(), (flags & DCX_CLIPCHILDREN) != 0, (flags & DCX_CLIPSIBLINGS) != 0);
 }
 
 int ReleaseDC(HWND hwnd, HDC dc) {

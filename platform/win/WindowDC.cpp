@@ -4,16 +4,12 @@
 
 namespace kv {
 
-HDC CreateWindowSurfaceDC(cairo_surface_t* surface, TPoint origin, const std::vector<TRect>& clip,
-                          bool& overdrawn) {
-    TRect box;
-    int64_t area = 0;
-    for (const TRect& r : clip) {
-        box = box.Union(r);
-        area += int64_t(r.Width()) * r.Height();
-    }
-    overdrawn = area < int64_t(box.Width()) * box.Height();
-    return CreateSurfaceDC(surface, origin, box.Offset(-origin.X, -origin.Y));
+HDC CreateWindowSurfaceDC(cairo_surface_t* surface, TPoint origin, const std::vector<TRect>& clip) {
+    std::vector<TRect> device;
+    device.reserve(clip.size());
+    for (const TRect& r : clip)
+        device.push_back(r.Offset(-origin.X, -origin.Y));
+    return CreateSurfaceRegionDC(surface, origin, device);
 }
 
 void DeleteWindowSurfaceDC(HDC dc) {

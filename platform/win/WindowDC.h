@@ -11,11 +11,8 @@
 namespace kv {
 
 // origin: the window's client origin on the surface; clip: the window's
-// visible part as disjoint surface rectangles. A drawing clip is one
-// rectangle, so the DC clips to their bounding box; overdrawn reports
-// whether that box reaches beyond them (onto children or siblings above).
-HDC CreateWindowSurfaceDC(cairo_surface_t* surface, TPoint origin, const std::vector<TRect>& clip,
-                          bool& overdrawn);
+// visible part as surface rectangles.
+HDC CreateWindowSurfaceDC(cairo_surface_t* surface, TPoint origin, const std::vector<TRect>& clip);
 void DeleteWindowSurfaceDC(HDC dc);
 
 } // namespace kv

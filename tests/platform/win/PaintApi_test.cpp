@@ -50,6 +50,23 @@ TEST_F(PaintTest, AChildPaintsItsRegionOfTheTopLevelSurfaceAndNoMore) {
     EXPECT_EQ(Headless::PixelAt(form.hwnd, {5, 5}), kBlue);
 }
 
+TEST_F(PaintTest, APaintOfACoveredParentTouchesNoChildPixel) {
+    TestWindow form(TRect::FromSize(0, 0, 60, 60));
+    TestWindow left(TRect::FromSize(0, 0, 30, 60), form.hwnd);
+    TestWindow right(TRect::FromSize(30, 0, 30, 60), form.hwnd);
+    PaintSolid(form, RGB(0, 0, 255), true);
+    PaintSolid(left, RGB(255, 0, 0));
+    PaintSolid(right, RGB(0, 255, 0));
+    Headless::Pump();
+    left.log.clear();
+    right.log.clear();
+    InvalidateRect(form.hwnd, nullptr);
+    Headless::Pump();
+    EXPECT_EQ(Headless::PixelAt(form.hwnd, {10, 10}), kRed);
+    EXPECT_EQ(Headless::PixelAt(form.hwnd, {50, 50}), kGreen);
+    EXPECT_EQ(left.Count(WM_PAINT) + right.Count(WM_PAINT), 0u) << "nothing to repair";
+}
+
 TEST_F(PaintTest, ParentsPaintBeforeTheirChildrenAndEachOnce) {
     TestWindow form(TRect::FromSize(0, 0, 100, 100));
     TestWindow kid(TRect::FromSize(10, 10, 30, 30), form.hwnd);
