@@ -44,14 +44,16 @@ struct TRect {
     TRect Inflate(int32_t dx, int32_t dy) const { return {Left - dx, Top - dy, Right + dx, Bottom + dy}; }
     // The common part; empty (all zero) when there is none.
     TRect Intersect(const TRect& o) const {
-        TRect r{std::max(Left, o.Left), std::max(Top, o.Top), std::min(Right, o.Right), std::min(Bottom, o.Bottom)};
+        TRect r{std::max(Left, o.Left), std::max(Top, o.Top), std::min(Right, o.Right),
+                std::min(Bottom, o.Bottom)};
         return r.IsEmpty() ? TRect{} : r;
     }
     // The smallest rectangle holding both; an empty side is ignored.
     TRect Union(const TRect& o) const {
         if (IsEmpty()) return o;
         if (o.IsEmpty()) return *this;
-        return {std::min(Left, o.Left), std::min(Top, o.Top), std::max(Right, o.Right), std::max(Bottom, o.Bottom)};
+        return {std::min(Left, o.Left), std::min(Top, o.Top), std::max(Right, o.Right),
+                std::max(Bottom, o.Bottom)};
     }
     bool Intersects(const TRect& o) const { return !Intersect(o).IsEmpty(); }
     // Left <= Right and Top <= Bottom.
@@ -60,7 +62,11 @@ struct TRect {
     }
 };
 
-inline TRect Rect(int32_t l, int32_t t, int32_t r, int32_t b) { return {l, t, r, b}; }
-inline TPoint Point(int32_t x, int32_t y) { return {x, y}; }
+inline TRect Rect(int32_t l, int32_t t, int32_t r, int32_t b) {
+    return {l, t, r, b};
+}
+inline TPoint Point(int32_t x, int32_t y) {
+    return {x, y};
+}
 
 } // namespace kv
