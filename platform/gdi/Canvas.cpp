@@ -63,8 +63,10 @@ HPEN TPen::Handle() {
 }
 
 int TPen::Rop2() const {
-    static const int kMixes[] = {R2_BLACK, R2_WHITE, R2_NOP, R2_NOT, R2_COPYPEN, 4, 14,        5,
-                                 12,       3,        15,     2,      9,          8, R2_XORPEN, 10};
+    static const int kMixes[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
+                                 R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
+                                 R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
+                                 R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
     return kMixes[m_mode];
 }
 

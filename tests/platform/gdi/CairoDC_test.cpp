@@ -362,3 +362,40 @@ TEST(CairoDC, SurfaceRegionDCDrawsOnlyIntoItsParts) {
     DeleteObject(big);
     cairo_surface_destroy(surface);
 }
+
+TEST(CairoDC, EveryMixCombinesPenAndDestinationBitwise) {
+    const COLORREF P = RGB(0xF0, 0xCC, 0x0F), D = RGB(0xAA, 0x3C, 0x55);
+    struct Case {
+        int rop2;
+        COLORREF expected;
+    };
+    const Case cases[] = {
+        {R2_BLACK, 0},
+        {R2_NOTMERGEPEN, ~(P | D) & 0xFFFFFF},
+        {R2_MASKNOTPEN, ~P & D & 0xFFFFFF},
+        {R2_NOTCOPYPEN, ~P & 0xFFFFFF},
+        {R2_MASKPENNOT, P & ~D & 0xFFFFFF},
+        {R2_NOT, ~D & 0xFFFFFF},
+        {R2_XORPEN, P ^ D},
+        {R2_NOTMASKPEN, ~(P & D) & 0xFFFFFF},
+        {R2_MASKPEN, P & D},
+        {R2_NOTXORPEN, ~(P ^ D) & 0xFFFFFF},
+        {R2_NOP, D},
+        {R2_MERGENOTPEN, (~P | D) & 0xFFFFFF},
+        {R2_COPYPEN, P},
+        {R2_MERGEPENNOT, (P | ~D) & 0xFFFFFF},
+        {R2_MERGEPEN, P | D},
+        {R2_WHITE, 0xFFFFFF},
+    };
+    MemoryCanvas c(4, 4);
+    HPEN pen = CreatePen(PS_SOLID, 1, static_cast<TColor>(P));
+    SelectObject(c.dc, pen);
+    for (const Case& k : cases) {
+        SetPixel(c.dc, 1, 1, static_cast<TColor>(D));
+        SetROP2(c.dc, k.rop2);
+        MoveToEx(c.dc, 1, 1);
+        LineTo(c.dc, 2, 1);
+        EXPECT_EQ(c.Pixel(1, 1), k.expected) << "mix " << k.rop2;
+    }
+    DeleteObject(pen);
+}
