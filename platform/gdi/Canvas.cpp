@@ -1,5 +1,6 @@
 #include "platform/gdi/Canvas.h"
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/rtl/Math.h"
 
@@ -321,6 +322,10 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     RequireFont();
     RequireBrush();
     kv::TextOut(m_dc, x, y, text);
+    // The pen moves on to the end of the text, so consecutive TextOuts can chain.
+    TSize size;
+    GetTextExtentPoint32(m_dc, text, size);
+    MoveToEx(m_dc, DeviceContext::ClampCoordinate(int64_t(x) + size.cx), y);
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {

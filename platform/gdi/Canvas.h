@@ -166,6 +166,7 @@ public:
     void DrawFocusRect(const TRect& r);
     COLORREF Pixel(int x, int y) const;
     void SetPixel(int x, int y, TColor color);
+    // Leaves PenPos at the end of the text.
     void TextOut(int x, int y, const std::string& text);
     // Text clipped to r, its background filled unless the brush is clear.
     void TextRect(const TRect& r, int x, int y, const std::string& text);
