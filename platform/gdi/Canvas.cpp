@@ -296,6 +296,12 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     kv::Ellipse(m_dc, x1, y1, x2, y2);
 }
 
+void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight) {
+    RequirePen();
+    RequireBrush();
+    kv::RoundRect(m_dc, x1, y1, x2, y2, cornerWidth, cornerHeight);
+}
+
 void TCanvas::FillRect(const TRect& r) {
     RequireBrush();
     kv::FillRect(m_dc, r, m_brush.Handle());

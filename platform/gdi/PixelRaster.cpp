@@ -430,6 +430,12 @@ void PixelRaster::Rectangle(const TRect& rect, const PixelPen* pen, const PixelI
 }
 
 void PixelRaster::Ellipse(const TRect& rect, const PixelPen* pen, const PixelInk* fill) {
+    TRect r = rect.Normalized();
+    RoundRect(r, r.Width(), r.Height(), pen, fill);
+}
+
+void PixelRaster::RoundRect(const TRect& rect, int cornerWidth, int cornerHeight, const PixelPen* pen,
+                            const PixelInk* fill) {
     if (!Valid()) return;
     TRect r = rect.Normalized();
     if (r.IsEmpty()) return;
@@ -437,32 +443,43 @@ void PixelRaster::Ellipse(const TRect& rect, const PixelPen* pen, const PixelInk
     const double cx = (int64_t(r.Left) + r.Right - 1) / 2.0, cy = (int64_t(r.Top) + r.Bottom - 1) / 2.0;
     const double rx = (int64_t(r.Right) - r.Left) / 2.0, ry = (int64_t(r.Bottom) - r.Top) / 2.0;
     const double grow = pen ? (w - 1) / 2.0 : 0.0;
-    auto inside = [&](int64_t x, int64_t y, double ax, double ay) {
-        if (ax <= 0 || ay <= 0) return false;
-        double u = (x - cx) / ax, v = (y - cy) / ay;
+    // A shape is a rectangle of half extents hx, hy around the centre whose
+    // corners are quarter ellipses of radii ex, ey; an ellipse is all corner.
+    struct Shape {
+        double hx, hy, ex, ey;
+    };
+    auto inside = [&](int64_t x, int64_t y, const Shape& s) {
+        if (s.hx <= 0 || s.hy <= 0) return false;
+        double ax = std::abs(x - cx), ay = std::abs(y - cy);
+        if (ax > s.hx + 1e-9 || ay > s.hy + 1e-9) return false;
+        double dx = ax - (s.hx - s.ex), dy = ay - (s.hy - s.ey);
+        if (dx <= 0 || dy <= 0 || s.ex <= 0 || s.ey <= 0) return true;
+        double u = dx / s.ex, v = dy / s.ey;
         return u * u + v * v <= 1.0 + 1e-9;
     };
-    const double ox = rx + grow, oy = ry + grow;
-    const double ix = ox - w, iy = oy - w;
-    int64_t top = static_cast<int64_t>(std::floor(cy - oy)),
-            bottom = static_cast<int64_t>(std::ceil(cy + oy)) + 1;
-    int64_t left = static_cast<int64_t>(std::floor(cx - ox)),
-            right = static_cast<int64_t>(std::ceil(cx + ox)) + 1;
+    const double ex = std::clamp(std::abs(cornerWidth) / 2.0, 0.0, rx);
+    const double ey = std::clamp(std::abs(cornerHeight) / 2.0, 0.0, ry);
+    const Shape outer{rx + grow, ry + grow, ex + grow, ey + grow};
+    const Shape inner{outer.hx - w, outer.hy - w, std::max(0.0, outer.ex - w), std::max(0.0, outer.ey - w)};
+    int64_t top = static_cast<int64_t>(std::floor(cy - outer.hy)),
+            bottom = static_cast<int64_t>(std::ceil(cy + outer.hy)) + 1;
+    int64_t left = static_cast<int64_t>(std::floor(cx - outer.hx)),
+            right = static_cast<int64_t>(std::ceil(cx + outer.hx)) + 1;
     top = std::max<int64_t>(top, m_clip.Top);
     bottom = std::min<int64_t>(bottom, m_clip.Bottom);
     left = std::max<int64_t>(left, m_clip.Left);
     right = std::min<int64_t>(right, m_clip.Right);
     for (int64_t y = top; y < bottom; ++y) {
         for (int64_t x = left; x < right; ++x) {
-            if (!inside(x, y, ox, oy)) continue;
+            if (!inside(x, y, outer)) continue;
             bool onPen;
             if (!pen)
                 onPen = false;
             else if (w == 1)
-                onPen = !inside(x - 1, y, ox, oy) || !inside(x + 1, y, ox, oy) || !inside(x, y - 1, ox, oy) ||
-                        !inside(x, y + 1, ox, oy);
+                onPen = !inside(x - 1, y, outer) || !inside(x + 1, y, outer) || !inside(x, y - 1, outer) ||
+                        !inside(x, y + 1, outer);
             else
-                onPen = !inside(x, y, ix, iy);
+                onPen = !inside(x, y, inner);
             if (onPen)
                 Span(y, x, x + 1, pen->ink);
             else if (fill)
