@@ -448,43 +448,55 @@ void PixelRaster::RoundRect(const TRect& rect, int cornerWidth, int cornerHeight
     struct Shape {
         double hx, hy, ex, ey;
     };
-    auto inside = [&](int64_t x, int64_t y, const Shape& s) {
+    // The pixels of row y inside a shape: a..b, symmetric about the centre.
+    auto rowSpan = [&](int64_t y, const Shape& s, int64_t& a, int64_t& b) {
         if (s.hx <= 0 || s.hy <= 0) return false;
-        double ax = std::abs(x - cx), ay = std::abs(y - cy);
-        if (ax > s.hx + 1e-9 || ay > s.hy + 1e-9) return false;
-        double dx = ax - (s.hx - s.ex), dy = ay - (s.hy - s.ey);
-        if (dx <= 0 || dy <= 0 || s.ex <= 0 || s.ey <= 0) return true;
-        double u = dx / s.ex, v = dy / s.ey;
-        return u * u + v * v <= 1.0 + 1e-9;
+        double ay = std::abs(y - cy);
+        if (ay > s.hy + 1e-9) return false;
+        double dy = ay - (s.hy - s.ey), half = s.hx;
+        if (dy > 0 && s.ex > 0 && s.ey > 0) {
+            double v = dy / s.ey;
+            half = (s.hx - s.ex) + s.ex * std::sqrt(std::max(0.0, 1.0 - v * v));
+        }
+        a = static_cast<int64_t>(std::ceil(cx - half - 1e-9));
+        b = static_cast<int64_t>(std::floor(cx + half + 1e-9));
+        return a <= b;
     };
     const double ex = std::clamp(std::abs(cornerWidth) / 2.0, 0.0, rx);
     const double ey = std::clamp(std::abs(cornerHeight) / 2.0, 0.0, ry);
     const Shape outer{rx + grow, ry + grow, ex + grow, ey + grow};
     const Shape inner{outer.hx - w, outer.hy - w, std::max(0.0, outer.ex - w), std::max(0.0, outer.ey - w)};
-    int64_t top = static_cast<int64_t>(std::floor(cy - outer.hy)),
-            bottom = static_cast<int64_t>(std::ceil(cy + outer.hy)) + 1;
-    int64_t left = static_cast<int64_t>(std::floor(cx - outer.hx)),
-            right = static_cast<int64_t>(std::ceil(cx + outer.hx)) + 1;
-    top = std::max<int64_t>(top, m_clip.Top);
-    bottom = std::min<int64_t>(bottom, m_clip.Bottom);
-    left = std::max<int64_t>(left, m_clip.Left);
-    right = std::min<int64_t>(right, m_clip.Right);
+    int64_t top = std::max<int64_t>(static_cast<int64_t>(std::floor(cy - outer.hy)), m_clip.Top);
+    int64_t bottom = std::min<int64_t>(static_cast<int64_t>(std::ceil(cy + outer.hy)) + 1, m_clip.Bottom);
     for (int64_t y = top; y < bottom; ++y) {
-        for (int64_t x = left; x < right; ++x) {
-            if (!inside(x, y, outer)) continue;
-            bool onPen;
-            if (!pen)
-                onPen = false;
-            else if (w == 1)
-                onPen = !inside(x - 1, y, outer) || !inside(x + 1, y, outer) || !inside(x, y - 1, outer) ||
-                        !inside(x, y + 1, outer);
-            else
-                onPen = !inside(x, y, inner);
-            if (onPen)
-                Span(y, x, x + 1, pen->ink);
-            else if (fill)
-                Span(y, x, x + 1, *fill);
+        int64_t a, b;
+        if (!rowSpan(y, outer, a, b)) continue;
+        if (!pen) {
+            if (fill) Span(y, a, b + 1, *fill);
+            continue;
         }
+        // The interior: for a one-pixel pen, the pixels whose four neighbours
+        // are all inside; for a wide pen, the shape shrunk by its width.
+        int64_t ia = 0, ib = -1;
+        bool interior;
+        if (w == 1) {
+            int64_t a1, b1, a2, b2;
+            interior = rowSpan(y - 1, outer, a1, b1) && rowSpan(y + 1, outer, a2, b2);
+            if (interior) {
+                ia = std::max({a + 1, a1, a2});
+                ib = std::min({b - 1, b1, b2});
+                interior = ia <= ib;
+            }
+        } else {
+            interior = rowSpan(y, inner, ia, ib);
+        }
+        if (!interior) {
+            Span(y, a, b + 1, pen->ink);
+            continue;
+        }
+        Span(y, a, ia, pen->ink);
+        if (fill) Span(y, ia, ib + 1, *fill);
+        Span(y, ib + 1, b + 1, pen->ink);
     }
 }
 
