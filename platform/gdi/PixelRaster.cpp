@@ -69,6 +69,8 @@ uint32_t Rop3(uint32_t rop, uint32_t s, uint32_t p, uint32_t d) {
 // far-apart 32-bit coordinates cannot overflow.
 int64_t MinorOffset(int64_t i, int64_t minor, int64_t major) {
     if (major == 0) return 0;
+    constexpr int64_t kSmall = int64_t(1) << 30;
+    if (i < kSmall && minor < kSmall) return (2 * i * minor + major) / (2 * major);
     __int128 twice = static_cast<__int128>(2) * i * minor + major;
     return static_cast<int64_t>(twice / (static_cast<__int128>(2) * major));
 }
