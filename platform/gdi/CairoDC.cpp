@@ -387,6 +387,48 @@ void CairoDC::Ellipse(const TRect& r) {
     End();
 }
 
+void CairoDC::RoundRect(const TRect& r, TSize corner) {
+    if (!Drawing()) return;
+    TRect d = ToDevice(r).Normalized();
+    if (m_raster) {
+        PixelPen pen = PenFor();
+        PixelInk fill = BrushInk(*State().brush, State().rop2);
+        Raster().RoundRect(d, corner.cx, corner.cy, HasPen() ? &pen : nullptr, HasBrush() ? &fill : nullptr);
+        Touched();
+        return;
+    }
+    if (!PathMixDraws() || d.IsEmpty()) return;
+    cairo_t* cr = Begin(EffectiveClip());
+    // Through pixel centres, as the outline of Rectangle.
+    double l = d.Left + 0.5, t = d.Top + 0.5, rr = d.Right - 0.5, b = d.Bottom - 0.5;
+    double ex = std::min(std::abs(corner.cx) / 2.0, (rr - l) / 2),
+           ey = std::min(std::abs(corner.cy) / 2.0, (b - t) / 2);
+    cairo_new_path(cr);
+    if (ex <= 0 || ey <= 0) {
+        cairo_rectangle(cr, l, t, rr - l, b - t);
+    } else {
+        auto corner_arc = [&](double x, double y, double from, double to) {
+            cairo_save(cr);
+            cairo_translate(cr, x, y);
+            cairo_scale(cr, ex, ey);
+            cairo_arc(cr, 0, 0, 1, from, to);
+            cairo_restore(cr);
+        };
+        corner_arc(rr - ex, t + ey, -M_PI / 2, 0);
+        corner_arc(rr - ex, b - ey, 0, M_PI / 2);
+        corner_arc(l + ex, b - ey, M_PI / 2, M_PI);
+        corner_arc(l + ex, t + ey, M_PI, 3 * M_PI / 2);
+        cairo_close_path(cr);
+    }
+    if (HasBrush() && PathBrush(cr, *State().brush)) cairo_fill_preserve(cr);
+    if (HasPen()) {
+        PathPen(cr);
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+    End();
+}
+
 void CairoDC::FillRect(const TRect& r, const std::shared_ptr<const GdiBrush>& brush) {
     if (!Drawing() || !brush || brush->IsNull()) return;
     TRect d = ToDevice(r);

@@ -48,6 +48,7 @@ public:
     void Polygon(const std::vector<TPoint>& points) override;
     void Rectangle(const TRect& r) override;
     void Ellipse(const TRect& r) override;
+    void RoundRect(const TRect& r, TSize corner) override;
     void FillRect(const TRect& r, const std::shared_ptr<const GdiBrush>& brush) override;
     void FrameRect(const TRect& r, const std::shared_ptr<const GdiBrush>& brush) override;
     void DrawFocusRect(const TRect& r) override;

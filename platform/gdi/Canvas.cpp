@@ -1,5 +1,6 @@
 #include "platform/gdi/Canvas.h"
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/rtl/Math.h"
 
@@ -63,8 +64,10 @@ HPEN TPen::Handle() {
 }
 
 int TPen::Rop2() const {
-    static const int kMixes[] = {R2_BLACK, R2_WHITE, R2_NOP, R2_NOT, R2_COPYPEN, 4, 14,        5,
-                                 12,       3,        15,     2,      9,          8, R2_XORPEN, 10};
+    static const int kMixes[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
+                                 R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
+                                 R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
+                                 R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
     return kMixes[m_mode];
 }
 
@@ -293,6 +296,12 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     kv::Ellipse(m_dc, x1, y1, x2, y2);
 }
 
+void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight) {
+    RequirePen();
+    RequireBrush();
+    kv::RoundRect(m_dc, x1, y1, x2, y2, cornerWidth, cornerHeight);
+}
+
 void TCanvas::FillRect(const TRect& r) {
     RequireBrush();
     kv::FillRect(m_dc, r, m_brush.Handle());
@@ -319,6 +328,10 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     RequireFont();
     RequireBrush();
     kv::TextOut(m_dc, x, y, text);
+    // The pen moves on to the end of the text, so consecutive TextOuts can chain.
+    TSize size;
+    GetTextExtentPoint32(m_dc, text, size);
+    MoveToEx(m_dc, DeviceContext::ClampCoordinate(int64_t(x) + size.cx), y);
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {

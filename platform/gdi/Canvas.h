@@ -161,11 +161,13 @@ public:
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
     void Ellipse(int x1, int y1, int x2, int y2);
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+    void RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight);
     void FillRect(const TRect& r);
     void FrameRect(const TRect& r);
     void DrawFocusRect(const TRect& r);
     COLORREF Pixel(int x, int y) const;
     void SetPixel(int x, int y, TColor color);
+    // Leaves PenPos at the end of the text.
     void TextOut(int x, int y, const std::string& text);
     // Text clipped to r, its background filled unless the brush is clear.
     void TextRect(const TRect& r, int x, int y, const std::string& text);

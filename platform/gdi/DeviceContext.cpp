@@ -103,6 +103,8 @@ void DeviceContext::Rectangle(const TRect& r) {}
 
 void DeviceContext::Ellipse(const TRect& r) {}
 
+void DeviceContext::RoundRect(const TRect& r, TSize corner) {}
+
 void DeviceContext::TextOut(TPoint p, const std::string& text) {
     ExtTextOut(p, 0, nullptr, text);
 }

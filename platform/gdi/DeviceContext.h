@@ -105,6 +105,7 @@ public:
     virtual void Polygon(const std::vector<TPoint>& points);
     virtual void Rectangle(const TRect& r);
     virtual void Ellipse(const TRect& r);
+    virtual void RoundRect(const TRect& r, TSize corner);
     virtual void FillRect(const TRect& r, const std::shared_ptr<const GdiBrush>& brush) {}
     virtual void FrameRect(const TRect& r, const std::shared_ptr<const GdiBrush>& brush) {}
     virtual void DrawFocusRect(const TRect& r) {}

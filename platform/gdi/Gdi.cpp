@@ -602,6 +602,11 @@ bool Ellipse(HDC dc, int left, int top, int right, int bottom) {
     return true;
 }
 
+bool RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
+    Dc(dc)->RoundRect({left, top, right, bottom}, {width, height});
+    return true;
+}
+
 int FillRect(HDC dc, const TRect& rect, HBRUSH brush) {
     auto d = Dc(dc);
     d->FillRect(rect, GetBrushObject(brush));

@@ -141,6 +141,8 @@ bool Polyline(HDC dc, const TPoint* points, int count);
 bool Polygon(HDC dc, const TPoint* points, int count);
 bool Rectangle(HDC dc, int left, int top, int right, int bottom);
 bool Ellipse(HDC dc, int left, int top, int right, int bottom);
+// A rectangle whose corners are quarter ellipses width x height in size.
+bool RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height);
 int FillRect(HDC dc, const TRect& rect, HBRUSH brush);
 int FrameRect(HDC dc, const TRect& rect, HBRUSH brush);
 bool DrawFocusRect(HDC dc, const TRect& rect);

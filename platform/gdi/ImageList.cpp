@@ -212,6 +212,16 @@ void ImageList::Remove(int index) {
     m_images.erase(m_images.begin() + index);
 }
 
+void ImageList::Draw(HDC dc, int x, int y, int index) const {
+    StretchDraw(dc, TRect::FromSize(x, y, m_width, m_height), index);
+}
+
+void ImageList::StretchDraw(HDC dc, const TRect& dest, int index) const {
+    auto d = GetDeviceContext(dc);
+    const GdiBitmap& image = Image(index);
+    d->DrawBitmap(dest, image, {0, 0, image.Width(), image.Height()});
+}
+
 std::shared_ptr<GdiBitmap> DecodeIco(const std::vector<uint8_t>& b, int preferredSize) {
     if (U16(b, 0) != 0 || U16(b, 2) != 1) throw Exception("Not an icon file");
     int count = U16(b, 4);
@@ -297,19 +307,12 @@ bool ImageList_GetIconSize(HIMAGELIST list, int& width, int& height) {
 }
 
 bool ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y) {
-    auto l = List(list);
-    auto d = GetDeviceContext(dc);
-    const GdiBitmap& image = l->Image(index);
-    d->DrawBitmap(TRect::FromSize(x, y, l->Width(), l->Height()), image,
-                  {0, 0, image.Width(), image.Height()});
+    List(list)->Draw(dc, x, y, index);
     return true;
 }
 
 bool ImageList_DrawStretched(HIMAGELIST list, int index, HDC dc, const TRect& dest) {
-    auto l = List(list);
-    auto d = GetDeviceContext(dc);
-    const GdiBitmap& image = l->Image(index);
-    d->DrawBitmap(dest, image, {0, 0, image.Width(), image.Height()});
+    List(list)->StretchDraw(dc, dest, index);
     return true;
 }
 

@@ -28,6 +28,9 @@ public:
     // Adds an image with its own alpha, scaled to the list's size when it differs.
     int AddImage(const GdiBitmap& image);
     void Remove(int index); // -1 removes every image
+    // Draws image index with its alpha at its own size, or stretched into dest.
+    void Draw(HDC dc, int x, int y, int index) const;
+    void StretchDraw(HDC dc, const TRect& dest, int index) const;
     void Clear() { m_images.clear(); }
 
     static constexpr int kMaxImages = 65536;

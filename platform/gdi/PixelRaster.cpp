@@ -69,6 +69,8 @@ uint32_t Rop3(uint32_t rop, uint32_t s, uint32_t p, uint32_t d) {
 // far-apart 32-bit coordinates cannot overflow.
 int64_t MinorOffset(int64_t i, int64_t minor, int64_t major) {
     if (major == 0) return 0;
+    constexpr int64_t kSmall = int64_t(1) << 30;
+    if (i < kSmall && minor < kSmall) return (2 * i * minor + major) / (2 * major);
     __int128 twice = static_cast<__int128>(2) * i * minor + major;
     return static_cast<int64_t>(twice / (static_cast<__int128>(2) * major));
 }
@@ -430,6 +432,12 @@ void PixelRaster::Rectangle(const TRect& rect, const PixelPen* pen, const PixelI
 }
 
 void PixelRaster::Ellipse(const TRect& rect, const PixelPen* pen, const PixelInk* fill) {
+    TRect r = rect.Normalized();
+    RoundRect(r, r.Width(), r.Height(), pen, fill);
+}
+
+void PixelRaster::RoundRect(const TRect& rect, int cornerWidth, int cornerHeight, const PixelPen* pen,
+                            const PixelInk* fill) {
     if (!Valid()) return;
     TRect r = rect.Normalized();
     if (r.IsEmpty()) return;
@@ -437,37 +445,60 @@ void PixelRaster::Ellipse(const TRect& rect, const PixelPen* pen, const PixelInk
     const double cx = (int64_t(r.Left) + r.Right - 1) / 2.0, cy = (int64_t(r.Top) + r.Bottom - 1) / 2.0;
     const double rx = (int64_t(r.Right) - r.Left) / 2.0, ry = (int64_t(r.Bottom) - r.Top) / 2.0;
     const double grow = pen ? (w - 1) / 2.0 : 0.0;
-    auto inside = [&](int64_t x, int64_t y, double ax, double ay) {
-        if (ax <= 0 || ay <= 0) return false;
-        double u = (x - cx) / ax, v = (y - cy) / ay;
-        return u * u + v * v <= 1.0 + 1e-9;
+    // A shape is a rectangle of half extents hx, hy around the centre whose
+    // corners are quarter ellipses of radii ex, ey; an ellipse is all corner.
+    struct Shape {
+        double hx, hy, ex, ey;
     };
-    const double ox = rx + grow, oy = ry + grow;
-    const double ix = ox - w, iy = oy - w;
-    int64_t top = static_cast<int64_t>(std::floor(cy - oy)),
-            bottom = static_cast<int64_t>(std::ceil(cy + oy)) + 1;
-    int64_t left = static_cast<int64_t>(std::floor(cx - ox)),
-            right = static_cast<int64_t>(std::ceil(cx + ox)) + 1;
-    top = std::max<int64_t>(top, m_clip.Top);
-    bottom = std::min<int64_t>(bottom, m_clip.Bottom);
-    left = std::max<int64_t>(left, m_clip.Left);
-    right = std::min<int64_t>(right, m_clip.Right);
-    for (int64_t y = top; y < bottom; ++y) {
-        for (int64_t x = left; x < right; ++x) {
-            if (!inside(x, y, ox, oy)) continue;
-            bool onPen;
-            if (!pen)
-                onPen = false;
-            else if (w == 1)
-                onPen = !inside(x - 1, y, ox, oy) || !inside(x + 1, y, ox, oy) || !inside(x, y - 1, ox, oy) ||
-                        !inside(x, y + 1, ox, oy);
-            else
-                onPen = !inside(x, y, ix, iy);
-            if (onPen)
-                Span(y, x, x + 1, pen->ink);
-            else if (fill)
-                Span(y, x, x + 1, *fill);
+    // The pixels of row y inside a shape: a..b, symmetric about the centre.
+    auto rowSpan = [&](int64_t y, const Shape& s, int64_t& a, int64_t& b) {
+        if (s.hx <= 0 || s.hy <= 0) return false;
+        double ay = std::abs(y - cy);
+        if (ay > s.hy + 1e-9) return false;
+        double dy = ay - (s.hy - s.ey), half = s.hx;
+        if (dy > 0 && s.ex > 0 && s.ey > 0) {
+            double v = dy / s.ey;
+            half = (s.hx - s.ex) + s.ex * std::sqrt(std::max(0.0, 1.0 - v * v));
         }
+        a = static_cast<int64_t>(std::ceil(cx - half - 1e-9));
+        b = static_cast<int64_t>(std::floor(cx + half + 1e-9));
+        return a <= b;
+    };
+    const double ex = std::clamp(std::abs(cornerWidth) / 2.0, 0.0, rx);
+    const double ey = std::clamp(std::abs(cornerHeight) / 2.0, 0.0, ry);
+    const Shape outer{rx + grow, ry + grow, ex + grow, ey + grow};
+    const Shape inner{outer.hx - w, outer.hy - w, std::max(0.0, outer.ex - w), std::max(0.0, outer.ey - w)};
+    int64_t top = std::max<int64_t>(static_cast<int64_t>(std::floor(cy - outer.hy)), m_clip.Top);
+    int64_t bottom = std::min<int64_t>(static_cast<int64_t>(std::ceil(cy + outer.hy)) + 1, m_clip.Bottom);
+    for (int64_t y = top; y < bottom; ++y) {
+        int64_t a, b;
+        if (!rowSpan(y, outer, a, b)) continue;
+        if (!pen) {
+            if (fill) Span(y, a, b + 1, *fill);
+            continue;
+        }
+        // The interior: for a one-pixel pen, the pixels whose four neighbours
+        // are all inside; for a wide pen, the shape shrunk by its width.
+        int64_t ia = 0, ib = -1;
+        bool interior;
+        if (w == 1) {
+            int64_t a1, b1, a2, b2;
+            interior = rowSpan(y - 1, outer, a1, b1) && rowSpan(y + 1, outer, a2, b2);
+            if (interior) {
+                ia = std::max({a + 1, a1, a2});
+                ib = std::min({b - 1, b1, b2});
+                interior = ia <= ib;
+            }
+        } else {
+            interior = rowSpan(y, inner, ia, ib);
+        }
+        if (!interior) {
+            Span(y, a, b + 1, pen->ink);
+            continue;
+        }
+        Span(y, a, ia, pen->ink);
+        if (fill) Span(y, ia, ib + 1, *fill);
+        Span(y, ib + 1, b + 1, pen->ink);
     }
 }
 

@@ -62,6 +62,9 @@ public:
     void Polygon(const std::vector<TPoint>& points, const PixelPen* pen, const PixelInk* fill, bool winding);
     void Rectangle(const TRect& r, const PixelPen* pen, const PixelInk* fill);
     void Ellipse(const TRect& r, const PixelPen* pen, const PixelInk* fill);
+    // A rectangle with corners rounded by ellipses of the given size.
+    void RoundRect(const TRect& r, int cornerWidth, int cornerHeight, const PixelPen* pen,
+                   const PixelInk* fill);
     // Inverts every other pixel of the outline, by the parity of x + y.
     void FocusRect(const TRect& r);
     bool GetPixel(int64_t x, int64_t y, uint32_t& pixel) const;
@@ -132,6 +135,9 @@ public:
     }
     void Ellipse(const TRect& r, const PixelPen* pen, const PixelInk* fill) {
         Each([&](PixelRaster& p) { p.Ellipse(r, pen, fill); });
+    }
+    void RoundRect(const TRect& r, int cw, int ch, const PixelPen* pen, const PixelInk* fill) {
+        Each([&](PixelRaster& p) { p.RoundRect(r, cw, ch, pen, fill); });
     }
     void FocusRect(const TRect& r) {
         Each([&](PixelRaster& p) { p.FocusRect(r); });

@@ -19,6 +19,8 @@ const char* PrimitiveTypeName(PrimitiveType type) {
         return "Rectangle";
     case PrimitiveType::Ellipse:
         return "Ellipse";
+    case PrimitiveType::RoundRect:
+        return "RoundRect";
     case PrimitiveType::FillRect:
         return "FillRect";
     case PrimitiveType::FrameRect:
@@ -131,6 +133,12 @@ void RecordingDC::Rectangle(const TRect& r) {
 
 void RecordingDC::Ellipse(const TRect& r) {
     Add(PrimitiveType::Ellipse).rect = r;
+}
+
+void RecordingDC::RoundRect(const TRect& r, TSize corner) {
+    auto& p = Add(PrimitiveType::RoundRect);
+    p.rect = r;
+    p.corner = corner;
 }
 
 void RecordingDC::FillRect(const TRect& r, const std::shared_ptr<const GdiBrush>& brush) {
@@ -260,6 +268,9 @@ void RecordingDC::Replay(DeviceContext& target) const {
             break;
         case PrimitiveType::Rectangle:
             target.Rectangle(p.rect);
+            break;
+        case PrimitiveType::RoundRect:
+            target.RoundRect(p.rect, p.corner);
             break;
         case PrimitiveType::Ellipse:
             target.Ellipse(p.rect);

@@ -17,6 +17,7 @@ enum class PrimitiveType {
     Polygon,
     Rectangle,
     Ellipse,
+    RoundRect,
     FillRect,
     FrameRect,
     DrawFocusRect,
@@ -43,6 +44,7 @@ struct RecordedPrimitive {
     uint32_t flags = 0; // DrawText format, ExtTextOut options or raster operation
     bool hasRect = false;
     COLORREF color = 0; // SetPixel
+    TSize corner;       // RoundRect's corner ellipse
 
     // The state in effect.
     LOGPEN pen;
@@ -87,6 +89,7 @@ public:
     void Polygon(const std::vector<TPoint>& points) override;
     void Rectangle(const TRect& r) override;
     void Ellipse(const TRect& r) override;
+    void RoundRect(const TRect& r, TSize corner) override;
     void FillRect(const TRect& r, const std::shared_ptr<const GdiBrush>& brush) override;
     void FrameRect(const TRect& r, const std::shared_ptr<const GdiBrush>& brush) override;
     void DrawFocusRect(const TRect& r) override;

@@ -91,3 +91,14 @@ void BM_DrawText2000Cells(benchmark::State& state) {
 BENCHMARK(BM_DrawText2000Cells)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+void BM_EllipseLarge(benchmark::State& state) {
+    FullHD b;
+    for (auto _ : state)
+        Ellipse(b.dc, 100, 100, 1100, 900);
+}
+BENCHMARK(BM_EllipseLarge)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -135,6 +135,7 @@ TEST(CairoDC, FocusRectAndNotPolygonUndoThemselves) {
         SelectObject(c.dc, pen);
         for (int pass = 0; pass < 2; ++pass) {
             Ellipse(c.dc, 3, 5, 31, 27);
+            RoundRect(c.dc, 4, 4, 36, 30, 12, 9);
             Rectangle(c.dc, 6, 6, 30, 33);
             MoveToEx(c.dc, 1, 1);
             LineTo(c.dc, 37, 23);
@@ -222,6 +223,31 @@ TEST(CairoDC, EllipseStaysInsideItsBoxAndIsSymmetric) {
         for (int x = 5; x < 15; ++x)
             EXPECT_EQ(c.Pixel(x, y), c.Pixel(19 - x, y)) << x << "," << y;
     EXPECT_EQ(c.Pixel(10, 15), kWhite) << "a null brush leaves the inside alone";
+}
+
+TEST(CairoDC, RoundRectRoundsOnlyItsCorners) {
+    MemoryCanvas c(40, 30);
+    HBRUSH yellow = CreateSolidBrush(clYellow);
+    SelectObject(c.dc, yellow);
+    RoundRect(c.dc, 5, 5, 35, 25, 10, 8);
+    EXPECT_EQ(c.Ink(), (TRect{5, 5, 35, 25}));
+    EXPECT_EQ(c.Pixel(5, 5), kWhite) << "the corner is cut";
+    EXPECT_EQ(c.Pixel(20, 5), kBlack) << "the straight top edge";
+    EXPECT_EQ(c.Pixel(5, 15), kBlack);
+    EXPECT_EQ(c.Pixel(20, 15), RGB(255, 255, 0));
+    // No rounding is a Rectangle; full rounding is an Ellipse.
+    MemoryCanvas square(40, 30), rectangle(40, 30), round(40, 30), ellipse(40, 30);
+    SelectObject(square.dc, yellow);
+    SelectObject(rectangle.dc, yellow);
+    SelectObject(round.dc, yellow);
+    SelectObject(ellipse.dc, yellow);
+    RoundRect(square.dc, 5, 5, 35, 25, 0, 0);
+    Rectangle(rectangle.dc, 5, 5, 35, 25);
+    RoundRect(round.dc, 5, 5, 35, 25, 30, 20);
+    Ellipse(ellipse.dc, 5, 5, 35, 25);
+    EXPECT_EQ(square.Pixels(), rectangle.Pixels());
+    EXPECT_EQ(round.Pixels(), ellipse.Pixels());
+    DeleteObject(yellow);
 }
 
 TEST(CairoDC, BitBltAndStretchBltCopyPixels) {
@@ -361,4 +387,41 @@ TEST(CairoDC, SurfaceRegionDCDrawsOnlyIntoItsParts) {
     DeleteObject(white);
     DeleteObject(big);
     cairo_surface_destroy(surface);
+}
+
+TEST(CairoDC, EveryMixCombinesPenAndDestinationBitwise) {
+    const COLORREF P = RGB(0xF0, 0xCC, 0x0F), D = RGB(0xAA, 0x3C, 0x55);
+    struct Case {
+        int rop2;
+        COLORREF expected;
+    };
+    const Case cases[] = {
+        {R2_BLACK, 0},
+        {R2_NOTMERGEPEN, ~(P | D) & 0xFFFFFF},
+        {R2_MASKNOTPEN, ~P & D & 0xFFFFFF},
+        {R2_NOTCOPYPEN, ~P & 0xFFFFFF},
+        {R2_MASKPENNOT, P & ~D & 0xFFFFFF},
+        {R2_NOT, ~D & 0xFFFFFF},
+        {R2_XORPEN, P ^ D},
+        {R2_NOTMASKPEN, ~(P & D) & 0xFFFFFF},
+        {R2_MASKPEN, P & D},
+        {R2_NOTXORPEN, ~(P ^ D) & 0xFFFFFF},
+        {R2_NOP, D},
+        {R2_MERGENOTPEN, (~P | D) & 0xFFFFFF},
+        {R2_COPYPEN, P},
+        {R2_MERGEPENNOT, (P | ~D) & 0xFFFFFF},
+        {R2_MERGEPEN, P | D},
+        {R2_WHITE, 0xFFFFFF},
+    };
+    MemoryCanvas c(4, 4);
+    HPEN pen = CreatePen(PS_SOLID, 1, static_cast<TColor>(P));
+    SelectObject(c.dc, pen);
+    for (const Case& k : cases) {
+        SetPixel(c.dc, 1, 1, static_cast<TColor>(D));
+        SetROP2(c.dc, k.rop2);
+        MoveToEx(c.dc, 1, 1);
+        LineTo(c.dc, 2, 1);
+        EXPECT_EQ(c.Pixel(1, 1), k.expected) << "mix " << k.rop2;
+    }
+    DeleteObject(pen);
 }

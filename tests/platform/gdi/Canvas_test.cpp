@@ -94,6 +94,7 @@ TEST(Canvas, TextHeightOfTheDefaultFontAndClearBrushText) {
 
     canvas.Brush().SetColor(clYellow);
     canvas.TextOut(0, 0, "ab");
+    EXPECT_EQ(canvas.PenPos(), (TPoint{canvas.TextWidth("ab"), 0}));
     EXPECT_EQ(m.Pixel(0, 0), RGB(255, 255, 0)) << "a solid brush fills behind the text";
     canvas.Brush().SetStyle(bsClear);
     canvas.TextOut(40, 0, "ab");
