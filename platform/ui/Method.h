@@ -35,8 +35,7 @@ public:
     // Binds Member to Object. Object may be of a class derived from the one
     // that declares Member.
     template <class T, class C>
-        requires std::is_base_of_v<C, T>
-    TMethod(T* Object, R (C::*Member)(Args...)) {
+    requires std::is_base_of_v<C, T> TMethod(T* Object, R (C::*Member)(Args...)) {
         static_assert(sizeof(Member) <= sizeof(m_code), "member pointer does not fit");
         C* target = Object;
         m_object = target;
@@ -51,7 +50,7 @@ public:
 
     // Wraps any callable. Copies of the result are equal to each other.
     template <class F>
-        requires std::is_invocable_r_v<R, F&, Args...>
+    requires std::is_invocable_r_v<R, F&, Args...>
     static TMethod Closure(F Callable) {
         TMethod m;
         auto holder = std::make_shared<std::function<R(Args...)>>(std::move(Callable));
@@ -72,6 +71,9 @@ public:
 
     R operator()(Args... args) const {
         if (!m_thunk) throw Exception("Call of an unassigned method");
+        // A closure stays alive through its call, even when the call frees the
+        // object that held this reference.
+        auto keep = m_closure;
         return m_thunk(m_object, m_code, std::forward<Args>(args)...);
     }
 
