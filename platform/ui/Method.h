@@ -35,7 +35,8 @@ public:
     // Binds Member to Object. Object may be of a class derived from the one
     // that declares Member.
     template <class T, class C>
-    requires std::is_base_of_v<C, T> TMethod(T* Object, R (C::*Member)(Args...)) {
+        requires std::is_base_of_v<C, T>
+    TMethod(T* Object, R (C::*Member)(Args...)) {
         static_assert(sizeof(Member) <= sizeof(m_code), "member pointer does not fit");
         C* target = Object;
         m_object = target;
@@ -50,7 +51,7 @@ public:
 
     // Wraps any callable. Copies of the result are equal to each other.
     template <class F>
-    requires std::is_invocable_r_v<R, F&, Args...>
+        requires std::is_invocable_r_v<R, F&, Args...>
     static TMethod Closure(F Callable) {
         TMethod m;
         auto holder = std::make_shared<std::function<R(Args...)>>(std::move(Callable));
