@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/TControl.h"
 #include "platform/win/MessageApi.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Synchronize.h"
@@ -149,10 +150,12 @@ LRESULT DoLaterWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         std::lock_guard lock(s.QueueLock);
         s.RunPosted = false;
     }
-        // A window procedure has nobody to hand a failure to, and it must not
-        // unwind into the host's message loop. Handlers catch their own.
+        // A failure must not unwind into the host's message loop; it goes
+        // where the framework sends every failure of a window message.
         try {
             TDoLater::RunQueue();
+        } catch (const std::exception& e) {
+            HandleApplicationException(e);
         } catch (...) {
         }
         return 0;

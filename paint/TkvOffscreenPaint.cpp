@@ -96,6 +96,9 @@ void TkvOffscreenPaint::Invalidate() {
 
 void TkvOffscreenPaint::Repaint() {
     if (m_updateCount > 0) return;
+    // Paint now, even if an earlier request's invalid area was used up
+    // without a paint of ours.
+    m_invalidateCount = 0;
     TCustomPanel::Repaint();
 }
 
@@ -193,8 +196,9 @@ void TkvOffscreenPaint::PaintToHdc(HDC DC, int X, int Y, double ScaleX, double S
         savedDC = SaveDC(DC);
         SetViewportOrgEx(DC, X, Y);
         m_printCanvas->SetHandle(DC);
-        const TRect clip = Scaled ? TRect{X, Y, RoundPixel(W * PrintScaleX() + X), RoundPixel(H * PrintScaleY() + Y)}
-                                  : TRect{X, Y, X + W, Y + H};
+        const TRect clip =
+            Scaled ? TRect{X, Y, RoundPixel(W * PrintScaleX() + X), RoundPixel(H * PrintScaleY() + Y)}
+                   : TRect{X, Y, X + W, Y + H};
         HRGN region = CreateRectRgnIndirect(clip);
         SelectClipRgn(DC, region); // the DC keeps a copy
         DeleteObject(region);
@@ -247,7 +251,10 @@ void TkvOffscreenPaint::ForwardMouseToHost(TMessage& message) {
     LPARAM lParam = message.LParam;
     // The wheel's point is in screen coordinates already.
     if (message.Msg != WM_MOUSEWHEEL) {
-        TPoint p = PointFromLParam(lParam); // signed: a captured mouse may be left of or above us
+        // Signed: a captured mouse may be left of or above us. The message's
+        // point lies inside our frame; the host's window procedure takes its
+        // own frame off again.
+        TPoint p = PointFromLParam(lParam) + TPoint{FrameWidth(), FrameWidth()};
         MapWindowPoints(m_handle, m_hostWindow->Handle(), p);
         lParam = LParamFromPoint(p);
     }

@@ -114,7 +114,8 @@ public:
 
     // Which edge a drag hovering at client point (X, Y) scrolls towards,
     // vertical edges first; -1 for none.
-    static int AutoScrollDirection(int X, int Y, int Width, int Height, int ReservedRight, int ReservedBottom);
+    static int AutoScrollDirection(int X, int Y, int Width, int Height, int ReservedRight,
+                                   int ReservedBottom);
 
     TWheelMessageEvent OnWheelMessage;
     TOnPrintResizeFont OnPrintResizeFont;

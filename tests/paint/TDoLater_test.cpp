@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/TControl.h"
 #include "platform/win/MessageQueue.h"
 #include "tests/platform/win/TestWindow.h"
 
@@ -186,11 +187,18 @@ TEST_F(TDoLaterTest, AFailingHandlerIsDroppedAndTheRestOfTheQueueRuns) {
     EXPECT_FALSE(TDoLater::IsQueued(failing.OnCall(), nullptr));
 
     // The queue is not locked up and the failed call does not come back.
+    // Through the hidden window the failure goes to the application's
+    // handler instead of into the message loop.
+    std::vector<std::string> reported;
+    auto previous =
+        SetApplicationExceptionHandler([&](const std::exception& e) { reported.push_back(e.what()); });
     TDoLater::Post(r.OnCall(), &B);
     TDoLater::Post(failing.OnCall(), nullptr);
     TDoLater::Post(r.OnCall(), &C);
-    Headless::Pump(); // through the hidden window, which keeps the failure from the loop
+    Headless::Pump();
+    SetApplicationExceptionHandler(previous);
     EXPECT_EQ(log, (std::vector<std::string>{"r:A", "r:B", "r:C"}));
+    EXPECT_EQ(reported, (std::vector<std::string>{"handler failed"}));
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(TDoLater::Count(), 0u);
 }
