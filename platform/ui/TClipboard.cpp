@@ -1,15 +1,16 @@
 #include "platform/ui/TClipboard.h"
 
+#include <optional>
+
+#include "platform/win/X11Display.h"
+
 namespace kv {
 
 namespace {
-std::string& Store() {
-    static std::string text;
+// The headless clipboard.
+std::optional<std::string>& Store() {
+    static std::optional<std::string> text;
     return text;
-}
-bool& Filled() {
-    static bool filled = false;
-    return filled;
 }
 } // namespace
 
@@ -19,21 +20,27 @@ TClipboard& Clipboard() {
 }
 
 std::string TClipboard::AsText() const {
-    return Store();
+    if (UsesX11Clipboard()) return X11ClipboardText().value_or("");
+    return Store().value_or("");
 }
 
 void TClipboard::SetAsText(const std::string& text) {
-    Store() = text;
-    Filled() = true;
+    if (UsesX11Clipboard())
+        SetX11ClipboardText(text);
+    else
+        Store() = text;
 }
 
 bool TClipboard::HasText() const {
-    return Filled();
+    if (UsesX11Clipboard()) return X11ClipboardHasText();
+    return Store().has_value();
 }
 
 void TClipboard::Clear() {
-    Store().clear();
-    Filled() = false;
+    if (UsesX11Clipboard())
+        ClearX11Clipboard();
+    else
+        Store().reset();
 }
 
 } // namespace kv

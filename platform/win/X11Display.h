@@ -2,6 +2,8 @@
 // The X11 driver: top-level windows become X windows, X events become input
 // and paint messages, surfaces are presented with XPutImage. A program that
 // wants a real display opens one; without it the system stays headless.
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "platform/win/WinTypes.h"
@@ -24,5 +26,20 @@ bool EmbedInX11Window(HWND hwnd, unsigned long parentWindow);
 // Presents the whole surface of a top-level window and waits until the
 // server has it.
 bool PresentNow(HWND hwnd);
+
+// The display's CLIPBOARD selection, from the driver's thread. Without a
+// display (or from another thread) UsesX11Clipboard is false and the others
+// do nothing.
+bool UsesX11Clipboard();
+// Makes us the owner with this text; false when the server refused.
+bool SetX11ClipboardText(const std::string& text);
+// Our own text at once, otherwise the owner's as UTF-8 within the timeout;
+// nothing when there is none or no answer came.
+std::optional<std::string> X11ClipboardText(std::chrono::milliseconds timeout = std::chrono::seconds(1));
+bool X11ClipboardHasText(std::chrono::milliseconds timeout = std::chrono::seconds(1));
+// Leaves the selection without an owner.
+void ClearX11Clipboard();
+// Whether we own the selection: false once another program took it.
+bool OwnsX11Clipboard();
 
 } // namespace kv

@@ -1,5 +1,5 @@
-// The only file that sees Xlib: its macros (None, Bool, Status, True, False)
-// stay out of every header of the system.
+// With X11Selection, the only files that see Xlib: its macros (None, Bool,
+// Status, True, False) stay out of every other header of the system.
 #include "platform/win/X11Display.h"
 
 #include <map>
@@ -19,6 +19,7 @@
 #include "platform/win/WindowInternals.h"
 #include "platform/win/WindowSurface.h"
 #include "platform/win/WindowSystem.h"
+#include "platform/win/X11Selection.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -169,7 +170,9 @@ struct XRecord {
 
 class X11Driver : public WindowDriver {
 public:
-    X11Driver(Display* display) : m_display(display), m_thread(std::this_thread::get_id()) {
+    X11Driver(Display* display)
+        : m_display(display), m_thread(std::this_thread::get_id()),
+          m_selection(std::make_unique<X11Selection>(display, [this](XEvent& e) { Handle(e); })) {
         m_screen = DefaultScreen(display);
         m_deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", 0);
         m_protocols = XInternAtom(display, "WM_PROTOCOLS", 0);
@@ -183,6 +186,7 @@ public:
             XDestroyWindow(m_display, rec->xid);
         for (auto& [id, c] : m_cursors)
             XFreeCursor(m_display, c);
+        m_selection.reset();
         XFreeGC(m_display, m_gc);
         XCloseDisplay(m_display);
     }
@@ -326,6 +330,8 @@ public:
         return rec ? rec->xid : 0;
     }
 
+    X11Selection& Selection() { return *m_selection; }
+
 private:
     XRecord* Record(kv::Window& w) {
         auto it = m_records.find(&w);
@@ -349,6 +355,7 @@ private:
     }
 
     void Handle(XEvent& e) {
+        if (m_selection->Handle(e)) return;
         auto w = Find(e.xany.window);
         if (!w) return;
         switch (e.type) {
@@ -447,10 +454,17 @@ private:
     std::map<kv::Window*, std::unique_ptr<XRecord>> m_records;
     std::map<XWindow, HWND> m_byXid;
     std::map<unsigned, Cursor> m_cursors;
+    std::unique_ptr<X11Selection> m_selection;
 };
 
 X11Driver* Driver() {
     return dynamic_cast<X11Driver*>(WindowSystem::Instance().Driver());
+}
+
+// Xlib is used from the driver's thread only.
+X11Selection* SelectionHere() {
+    X11Driver* d = Driver();
+    return d && d->IsDriverThread() ? &d->Selection() : nullptr;
 }
 
 } // namespace
@@ -495,6 +509,34 @@ bool PresentNow(HWND hwnd) {
     d->Present(*w, w->ClientRect());
     d->Sync();
     return true;
+}
+
+bool UsesX11Clipboard() {
+    return SelectionHere() != nullptr;
+}
+
+bool SetX11ClipboardText(const std::string& text) {
+    X11Selection* s = SelectionHere();
+    return s && s->SetText(text);
+}
+
+std::optional<std::string> X11ClipboardText(std::chrono::milliseconds timeout) {
+    X11Selection* s = SelectionHere();
+    return s ? s->Text(timeout) : std::nullopt;
+}
+
+bool X11ClipboardHasText(std::chrono::milliseconds timeout) {
+    X11Selection* s = SelectionHere();
+    return s && s->HasText(timeout);
+}
+
+void ClearX11Clipboard() {
+    if (X11Selection* s = SelectionHere()) s->Clear();
+}
+
+bool OwnsX11Clipboard() {
+    X11Selection* s = SelectionHere();
+    return s && s->Owned();
 }
 
 } // namespace kv
