@@ -51,4 +51,16 @@ void TControlCanvas::Acquire() {
     TCanvas::SetHandle(dc);
 }
 
+void TControlCanvas::BeginPaintOn(HDC dc) {
+    SetHandle(dc);
+    m_painting = true;
+    Font().Assign(m_control->Font());
+    Brush().SetColor(m_control->Color());
+}
+
+void TControlCanvas::EndPaintOn() {
+    m_painting = false;
+    SetHandle(0);
+}
+
 } // namespace kv

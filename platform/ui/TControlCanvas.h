@@ -22,10 +22,28 @@ public:
     // Gives back a DC the canvas took itself.
     void FreeHandle();
 
+    // Binds dc with the control's font and colour, runs paint, and unbinds,
+    // also when paint fails. Painting() is true meanwhile.
+    template <class F> void PaintOn(HDC dc, F&& paint) {
+        BeginPaintOn(dc);
+        try {
+            paint();
+        } catch (...) {
+            EndPaintOn();
+            throw;
+        }
+        EndPaintOn();
+    }
+    bool Painting() const { return m_painting; }
+
 private:
+    void BeginPaintOn(HDC dc);
+    void EndPaintOn();
+
     TControl* m_control; // not owned: the control owns the canvas
     HDC m_ownDC = 0;
     HWND m_ownWindow = 0;
+    bool m_painting = false;
 };
 
 } // namespace kv

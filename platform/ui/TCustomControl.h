@@ -21,7 +21,6 @@ protected:
 
 private:
     TControlCanvas m_canvas{this};
-    bool m_painting = false;
 };
 
 } // namespace kv

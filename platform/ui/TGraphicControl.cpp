@@ -12,24 +12,12 @@ TGraphicControl::~TGraphicControl() {
 }
 
 TControlCanvas& TGraphicControl::Canvas() {
-    if (!m_painting && !m_canvas.HandleAllocated()) m_canvas.Acquire();
+    if (!m_canvas.Painting() && !m_canvas.HandleAllocated()) m_canvas.Acquire();
     return m_canvas;
 }
 
 void TGraphicControl::PaintOnParent(HDC dc) {
-    m_canvas.SetHandle(dc);
-    m_painting = true;
-    try {
-        m_canvas.Font().Assign(Font());
-        m_canvas.Brush().SetColor(Color());
-        Paint();
-    } catch (...) {
-        m_painting = false;
-        m_canvas.SetHandle(0);
-        throw;
-    }
-    m_painting = false;
-    m_canvas.SetHandle(0);
+    m_canvas.PaintOn(dc, [this] { Paint(); });
 }
 
 } // namespace kv
