@@ -1,13 +1,22 @@
 // kvhost: runs scenarios against the controls from the command line.
 //   kvhost demo        shows what the library can do so far
 //   kvhost version     prints the library version
+//   kvhost splitter [--window] [--png FILE]
+//                      a left panel, a splitter and a right area to resize by dragging
+//   kvhost widgets [--window] [--png FILE]
+//                      builds the framework's widgets window; --window shows it on
+//                      the X display until it is closed, --png writes what it shows
 #include <cstdio>
 #include <cstring>
 
 #include "host/kvhost/SplitterDemo.h"
+#include "host/kvhost/WidgetsWindow.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Version.h"
+#include "platform/win/Headless.h"
+#include "platform/win/Win.h"
+#include "platform/win/X11Display.h"
 
 namespace {
 
@@ -26,12 +35,55 @@ int Demo() {
     return 0;
 }
 
+int Widgets(int argc, char** argv) {
+    bool window = false;
+    const char* png = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--window") == 0) {
+            window = true;
+        } else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
+            png = argv[++i];
+        } else {
+            std::fprintf(stderr, "kvhost widgets: unknown argument '%s'\n", argv[i]);
+            return 2;
+        }
+    }
+    if (window && !kv::UseX11Display()) {
+        std::fprintf(stderr, "kvhost widgets: cannot open the X display\n");
+        return 1;
+    }
+    auto form = kvhost::BuildWidgetsWindow();
+    form->Show();
+    kv::HWND h = form->Handle();
+    // Everything the window needs painted, before a picture or the loop.
+    kv::MSG msg;
+    while (kv::PeekMessage(msg)) {
+        kv::TranslateMessage(msg);
+        kv::DispatchMessage(msg);
+    }
+    kv::UpdateWindow(h);
+    if (png && !kv::Headless::CaptureToPNG(h, png)) {
+        std::fprintf(stderr, "kvhost widgets: cannot write %s\n", png);
+        return 1;
+    }
+    if (window && !png) {
+        while (kv::IsWindow(h) && kv::IsWindowVisible(h) && kv::GetMessage(msg)) {
+            kv::TranslateMessage(msg);
+            kv::DispatchMessage(msg);
+        }
+    }
+    form.reset();
+    if (window) kv::CloseX11Display();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "demo";
     if (std::strcmp(command, "demo") == 0) return Demo();
     if (std::strcmp(command, "splitter") == 0) return SplitterDemo(argc, argv);
+    if (std::strcmp(command, "widgets") == 0) return Widgets(argc, argv);
     if (std::strcmp(command, "version") == 0) {
         std::printf("%s\n", kv::LibraryVersion());
         return 0;

@@ -8,16 +8,24 @@ TComponent::TComponent(TComponent* AOwner) {
     if (AOwner) AOwner->InsertComponent(this);
 }
 
+namespace {
+void Erase(std::vector<TComponent*>& list, TComponent* c) {
+    list.erase(std::remove(list.begin(), list.end(), c), list.end());
+}
+} // namespace
+
 TComponent::~TComponent() {
     Destroying();
     // Whoever asked is told first, so that they drop their references now.
     while (!m_freeNotifies.empty()) {
         TComponent* other = m_freeNotifies.back();
         m_freeNotifies.pop_back();
-        auto& back = other->m_freeNotifies;
-        back.erase(std::remove(back.begin(), back.end(), this), back.end());
+        Erase(other->m_watching, this);
         other->Notification(this, opRemove);
     }
+    for (TComponent* watched : m_watching)
+        Erase(watched->m_freeNotifies, this);
+    m_watching.clear();
     DestroyComponents();
     if (m_owner) m_owner->RemoveComponent(this);
 }
@@ -71,18 +79,15 @@ void TComponent::Destroying() {
 
 void TComponent::FreeNotification(TComponent* component) {
     if (!component || component == this) return;
-    if (std::find(m_freeNotifies.begin(), m_freeNotifies.end(), component) == m_freeNotifies.end()) {
-        m_freeNotifies.push_back(component);
-        component->m_freeNotifies.push_back(this);
-    }
+    if (std::find(m_freeNotifies.begin(), m_freeNotifies.end(), component) != m_freeNotifies.end()) return;
+    m_freeNotifies.push_back(component);
+    component->m_watching.push_back(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
     if (!component) return;
-    m_freeNotifies.erase(std::remove(m_freeNotifies.begin(), m_freeNotifies.end(), component),
-                         m_freeNotifies.end());
-    auto& back = component->m_freeNotifies;
-    back.erase(std::remove(back.begin(), back.end(), this), back.end());
+    Erase(m_freeNotifies, component);
+    Erase(component->m_watching, this);
 }
 
 void TComponent::SetDesigning(bool value, bool setChildren) {

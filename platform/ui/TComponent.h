@@ -36,7 +36,7 @@ public:
     // Marks this component and what it owns as being destroyed.
     void Destroying();
 
-    // Asks to be told (Notification opRemove) when component is freed.
+    // component will be told (Notification opRemove) when this one is freed.
     void FreeNotification(TComponent* component);
     void RemoveFreeNotification(TComponent* component);
 
@@ -57,7 +57,8 @@ private:
     std::string m_name;
     TComponentState m_componentState;
     std::vector<TComponent*> m_components;   // owned, in creation order
-    std::vector<TComponent*> m_freeNotifies; // not owned; told on destruction
+    std::vector<TComponent*> m_freeNotifies; // not owned; told when this one is freed
+    std::vector<TComponent*> m_watching;     // not owned; those whose m_freeNotifies hold this one
 };
 
 } // namespace kv

@@ -400,8 +400,10 @@ void TControl::HandleMouseButton(TMessage& message, TMouseButton button, bool do
         return;
     }
     if (button == mbLeft) {
-        if (m_controlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
+        // The state goes first: a control told that it lost the mouse can tell this release
+        // from a capture taken away mid-press.
         m_controlState -= csLButtonDown;
+        if (m_controlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
         if (m_controlState.Contains(csClicked)) {
             m_controlState -= csClicked;
             if (ClientRect().Contains(p)) Click();
