@@ -1,12 +1,15 @@
 // kvhost: runs scenarios against the controls from the command line.
 //   kvhost demo        shows what the library can do so far
 //   kvhost version     prints the library version
+//   kvhost splitter [--window] [--png FILE]
+//                      a left panel, a splitter and a right area to resize by dragging
 //   kvhost widgets [--window] [--png FILE]
 //                      builds the framework's widgets window; --window shows it on
 //                      the X display until it is closed, --png writes what it shows
 #include <cstdio>
 #include <cstring>
 
+#include "host/kvhost/SplitterDemo.h"
 #include "host/kvhost/WidgetsWindow.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/SysUtils.h"
@@ -79,6 +82,7 @@ int Widgets(int argc, char** argv) {
 int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "demo";
     if (std::strcmp(command, "demo") == 0) return Demo();
+    if (std::strcmp(command, "splitter") == 0) return SplitterDemo(argc, argv);
     if (std::strcmp(command, "widgets") == 0) return Widgets(argc, argv);
     if (std::strcmp(command, "version") == 0) {
         std::printf("%s\n", kv::LibraryVersion());
