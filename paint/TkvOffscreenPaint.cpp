@@ -152,6 +152,8 @@ void TkvOffscreenPaint::ResizeBuffer(int width, int height) {
 void TkvOffscreenPaint::PrepareBuffer() {
     ResizeBuffer(Width(), Height());
     m_bufferCanvas->Font().Assign(Font());
+    // Content drawn last time may have left the brush hollow; the background is always filled.
+    m_bufferCanvas->Brush().SetStyle(bsSolid);
     m_bufferCanvas->Brush().SetColor(Color());
     m_bufferCanvas->FillRect(TRect{0, 0, Width(), Height()});
 }

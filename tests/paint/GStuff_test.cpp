@@ -191,7 +191,7 @@ TEST(GStuff, StrToDateMonthNamesReadsTheLocalesShortMonthNames) {
 TEST(GStuff, StrToDateMonthNamesPassesOnWhatDoesNotParse) {
     TFormatSettings monthNames = LocaleFormatSettings(LOCALE_EN_US);
     monthNames.ShortDateFormat = "dd-MMM-yyyy";
-    monthNames.DateSeparator = "-";
+    monthNames.DateSeparator.assign(1, '-'); // a literal here trips a false -Wrestrict at -O3
     const TFormatSettings numeric = LocaleFormatSettings(LOCALE_EN_US);
     struct Case {
         const TFormatSettings& settings;

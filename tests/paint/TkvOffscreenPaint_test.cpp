@@ -120,6 +120,31 @@ TEST_F(TkvOffscreenPaintTest, AControlWithoutSizePaints) {
     EXPECT_EQ(a->seen, (TSize{0, 0}));
 }
 
+TEST_F(TkvOffscreenPaintTest, EveryPaintStartsFromTheBackgroundEvenWhenTheLastLeftTheBrushHollow) {
+    // Content that draws only a marker, at a new place each time, and leaves the brush hollow.
+    class MarkerArea : public TkvOffscreenPaint {
+    public:
+        using TkvOffscreenPaint::TkvOffscreenPaint;
+        int x = 5;
+        void PaintContent() override {
+            DrawCanvas().Brush().SetColor(clBlue);
+            DrawCanvas().FillRect(TRect::FromSize(x, 5, 10, 10));
+            DrawCanvas().Brush().SetStyle(bsClear);
+        }
+    };
+    auto* a = new MarkerArea(form.get());
+    a->SetColor(clYellow);
+    a->SetParent(form.get());
+    a->SetBounds(10, 10, 100, 40);
+    Headless::Pump();
+    ASSERT_EQ(Headless::PixelAt(a->Handle(), {7, 7}), ScreenRgb(clBlue));
+
+    a->x = 50;
+    a->Repaint();
+    EXPECT_EQ(Headless::PixelAt(a->Handle(), {7, 7}), ScreenRgb(clYellow));
+    EXPECT_EQ(Headless::PixelAt(a->Handle(), {52, 7}), ScreenRgb(clBlue));
+}
+
 TEST_F(TkvOffscreenPaintTest, TheScreenCopyLeavesTheReservedStripsAndFillsTheCornerBetweenThem) {
     struct Case {
         int right, bottom;
