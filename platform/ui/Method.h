@@ -72,6 +72,9 @@ public:
 
     R operator()(Args... args) const {
         if (!m_thunk) throw Exception("Call of an unassigned method");
+        // A closure stays alive through its call, even when the call frees the
+        // object that held this reference.
+        auto keep = m_closure;
         return m_thunk(m_object, m_code, std::forward<Args>(args)...);
     }
 

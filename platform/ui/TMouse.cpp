@@ -1,0 +1,10 @@
+#include "platform/ui/TMouse.h"
+
+namespace kv {
+
+TMouse& Mouse() {
+    static TMouse mouse;
+    return mouse;
+}
+
+} // namespace kv
