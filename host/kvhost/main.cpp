@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/kvhost/SplitterDemo.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Version.h"
@@ -30,6 +31,7 @@ int Demo() {
 int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "demo";
     if (std::strcmp(command, "demo") == 0) return Demo();
+    if (std::strcmp(command, "splitter") == 0) return SplitterDemo(argc, argv);
     if (std::strcmp(command, "version") == 0) {
         std::printf("%s\n", kv::LibraryVersion());
         return 0;
