@@ -100,6 +100,9 @@ void ScalePainter::DrawAll(TCanvas& C, const TRect& R, TimeAxis& Axis, const Sca
         C.Brush().SetColor(clRed);
         C.DrawFocusRect({0, 0, Ctx.Width, Ctx.Height});
     }
+    // The labels leave the brush hollow; the owner's next paint fills its
+    // background with this canvas, and a hollow brush would fill nothing.
+    C.Brush().SetStyle(bsSolid);
 }
 
 void ScalePainter::Ticks(Pass& p, bool Lower) {
@@ -167,9 +170,12 @@ void ScalePainter::Labels(Pass& p, bool Lower) {
         Base = p.R.Left + RoundPixel(p.Ctx.EffectiveScaleX * (Lower ? 40 : 20));
     int Last = -1000;
     const bool leftAligned = !Lower && LongDatesToLeftEnd && p.Ctx.Horizontal && p.Axis.UpperStep >= 1;
+    const double step = Lower ? p.Axis.LowerStep : p.Axis.UpperStep;
     for (size_t I = 0; I < row.size(); ++I) {
         const TScaleMark& m = row[I];
         if (m.Hidden) continue;
+        // An interval that begins at the end of the axis shows nothing to name.
+        if (step >= 1 && RoundPixel(m.Position) >= p.Ctx.ScaleLen) continue;
         const int P = LabelPos(p, Lower, I);
         if (Lower) {
             // Sub-texts are only kept clear of the main label before them.

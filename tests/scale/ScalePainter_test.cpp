@@ -92,6 +92,7 @@ TEST(ScalePainter, LabelsStandInTheirIntervalsOrOnTheirTicks) {
     EXPECT_EQ(mon->points[0], (TPoint{50 - w / 2, 30})) << "day labels are centred in their day";
     const auto all = f.Texts();
     EXPECT_EQ(std::count(all.begin(), all.end(), "Sun"), 1);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "Mon"), 1) << "the Monday at the axis end is not shown";
 
     PaintFixture hours;
     hours.painter.IndicatorOn = false;
@@ -134,7 +135,7 @@ TEST(ScalePainter, LongDatesToLeftEndStartFivePixelsRightOfTheTick) {
         if (p->points[0].Y == 15) xs.push_back(p->points[0].X);
     std::vector<int> expected;
     for (int tick : f.painter.UpperTickPixels)
-        expected.push_back(tick + 5);
+        if (tick < 700) expected.push_back(tick + 5); // the week after the axis end gets no label
     EXPECT_EQ(xs, expected);
 }
 

@@ -57,11 +57,15 @@ TEST_F(DateScalerTest, ChangesAreAnnouncedOnceAfterTheNextPaint) {
 
 TEST_F(DateScalerTest, PaintShowsTicksOnTheBackground) {
     scaler->SetIndicatorOn(false);
-    scaler->Invalidate();
-    Headless::Pump();
     const HWND h = scaler->Handle();
+    // Every paint starts from a clean background, not only the first.
+    for (TLookAndFeel look : {tlfBoxed, tlfClassic}) {
+        scaler->SetLookAndFeel(look);
+        Headless::Pump();
+    }
     EXPECT_EQ(Headless::PixelAt(h, {100, 43}), Rgb(clBlack)) << "the Tuesday tick";
     EXPECT_EQ(Headless::PixelAt(h, {150, 43}), Rgb(scaler->Color()));
+    EXPECT_EQ(Headless::PixelAt(h, {150, 30}), Rgb(scaler->Color())) << "no box line left from before";
     EXPECT_EQ(Headless::PixelAt(h, {0, 32}), Rgb(clBlack)) << "the week's tall tick";
     EXPECT_EQ(scaler->LowerTickPixels().size(), scaler->LowerMarks().size());
 }
