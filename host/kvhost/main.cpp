@@ -1,9 +1,11 @@
 // kvhost: runs scenarios against the controls from the command line.
 //   kvhost demo        shows what the library can do so far
 //   kvhost version     prints the library version
+//   kvhost scaler      the date scaler in a window, or drawn to PNG files
 #include <cstdio>
 #include <cstring>
 
+#include "host/kvhost/ScalerDemo.h"
 #include "host/kvhost/SplitterDemo.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/SysUtils.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-int Demo() {
+int Demo(int argc, char** argv) {
     std::printf("kvMorvax %s\n", kv::LibraryVersion());
     std::printf("The controls are not built yet; this demo runs the parts that exist.\n");
     // The run-time library: one date in the labels a time scale would write, in two locales.
@@ -23,14 +25,15 @@ int Demo() {
                     kv::FormatDateTime("mmmm yyyy", sample, fs).c_str(),
                     kv::Format(fs, "%n", 1234567.891).c_str());
     }
-    return 0;
+    return ScalerDemo(argc, argv);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "demo";
-    if (std::strcmp(command, "demo") == 0) return Demo();
+    if (std::strcmp(command, "demo") == 0) return Demo(argc, argv);
+    if (std::strcmp(command, "scaler") == 0) return ScalerDemo(argc, argv);
     if (std::strcmp(command, "splitter") == 0) return SplitterDemo(argc, argv);
     if (std::strcmp(command, "version") == 0) {
         std::printf("%s\n", kv::LibraryVersion());
