@@ -10,6 +10,19 @@ namespace kv {
 
 namespace {
 
+// Inline copies of the run-time library's Trunc and Frac, same results: the
+// conversions run them several times for every date they map.
+inline int64_t TruncDay(double X) {
+    if (std::isnan(X)) return 0;
+    if (X >= 9.2233720368547758e18) return INT64_MAX;
+    if (X <= -9.2233720368547758e18) return INT64_MIN;
+    return static_cast<int64_t>(X);
+}
+inline double FracDay(double X) {
+    if (!std::isfinite(X)) return std::isnan(X) ? X : 0.0;
+    return X - std::trunc(X);
+}
+
 // The calendar's range; dates beyond it are treated as its ends so that the
 // day loops stay bounded whatever a caller passes.
 constexpr double FirstCalendarDay = -693593.0;
@@ -19,16 +32,19 @@ double ClampToCalendar(double X) {
     return std::clamp(X, FirstCalendarDay, LastCalendarDay);
 }
 
-// Day of week (Sunday 1) of the day whose number is Trunc(Day); 1899-12-30 is a Saturday.
+// Day of week (Sunday 1) of the day whose number is the whole part of Day; 1899-12-30 is a Saturday.
 int WeekdayOf(double Day) {
-    const int64_t d = Trunc(Day);
+    const int64_t d = TruncDay(Day);
     return static_cast<int>(((d % 7) + 13) % 7) + 1;
 }
 
 // Milliseconds since midnight of the time of day of X, rounded to the
 // millisecond; a time that rounds up to midnight reads as 0.
 int32_t MillisecondOfDay(double X) {
-    const double ms = std::nearbyint(std::fabs(Frac(X)) * MSecsPerDay);
+    // Adding and taking away 2^52 rounds a value in [0, 2^52) to the nearest
+    // integer, halves to even, as nearbyint does, without a library call.
+    constexpr double TwoPow52 = 4503599627370496.0;
+    const double ms = (std::fabs(FracDay(X)) * MSecsPerDay + TwoPow52) - TwoPow52;
     return static_cast<int32_t>(ms) % MSecsPerDay;
 }
 
@@ -55,7 +71,7 @@ double TimeAxis::VisibleDayLength(TDateTime Day) const {
 double TimeAxis::VisibleWeekLength() {
     if (m_weekLengthDirty) {
         // Seven consecutive days hold each weekday once.
-        const double first = static_cast<double>(Trunc(EncodeDate(2002, 1, 1)));
+        const double first = static_cast<double>(TruncDay(EncodeDate(2002, 1, 1)));
         m_weekLengthCache = 0;
         for (int I = 0; I < 7; ++I)
             m_weekLengthCache += VisibleDayLength(first + I);
@@ -66,8 +82,8 @@ double TimeAxis::VisibleWeekLength() {
 
 double TimeAxis::VisibleInDay(TDateTime Day, double S, double L) const {
     if (IsHiddenWeekday(Day)) return 0;
-    L = Frac(L);
-    S = Frac(S);
+    L = FracDay(L);
+    S = FracDay(S);
     if (L <= 0 || L >= 1) return L;
     const int32_t startMs = MillisecondOfDay(S);
     const int H1 = startMs / MsPerHour;
@@ -95,9 +111,13 @@ double TimeAxis::VisibleInDay(TDateTime Day, double S, double L) const {
     }
     if (First >= 1 && IsHiddenHour(static_cast<unsigned>(First - 1))) Head = 0;
     if (IsHiddenHour(static_cast<unsigned>(Last + 1))) Tail = 0;
+    // The whole hours from First to Last that are not hidden.
     int Count = 0;
-    for (int H = First; H <= Last; ++H)
-        if (!IsHiddenHour(static_cast<unsigned>(H))) ++Count;
+    if (Last >= First) {
+        const int N = Last - First + 1;
+        const uint32_t span = ((uint32_t{1} << N) - 1) << First;
+        Count = N - std::popcount(m_hiddenHours & span);
+    }
     if (Count == 24) return 1;
     return Count / 24.0 + Tail + Head;
 }
@@ -112,17 +132,17 @@ double TimeAxis::VisibleDuration(TDateTime From, TDateTime To) {
         std::swap(A, B);
         Sign = -1;
     }
-    const double ta = static_cast<double>(Trunc(A)), tb = static_cast<double>(Trunc(B));
+    const double ta = static_cast<double>(TruncDay(A)), tb = static_cast<double>(TruncDay(B));
     double Acc;
     if (ta == tb) {
-        Acc = VisibleInDay(tb, Frac(A), Frac(B) - Frac(A));
+        Acc = VisibleInDay(tb, FracDay(A), FracDay(B) - FracDay(A));
     } else {
-        double Head = 1 - Frac(A);
+        double Head = 1 - FracDay(A);
         if (Head == 1) Head = 0;
-        Acc = VisibleInDay(ta, Frac(A), Head) + VisibleInDay(tb, 0, Frac(B));
+        Acc = VisibleInDay(ta, FracDay(A), Head) + VisibleInDay(tb, 0, FracDay(B));
     }
-    double D = Frac(A) == 0 ? ta : static_cast<double>(Trunc(A + 1));
-    const double Last = static_cast<double>(Trunc(B - 1));
+    double D = FracDay(A) == 0 ? ta : static_cast<double>(TruncDay(A + 1));
+    const double Last = static_cast<double>(TruncDay(B - 1));
     while (D <= Last) {
         // Any seven consecutive days make one week of visible time.
         if (Last - D > 13) {
@@ -159,7 +179,7 @@ double TimeAxis::Scale() {
 TDateTime TimeAxis::SkipHiddenForward(TDateTime X) const {
     if (!std::isfinite(X)) return X;
     for (int guard = 0; guard < SkipLimit; ++guard) {
-        const double day = static_cast<double>(Trunc(X));
+        const double day = static_cast<double>(TruncDay(X));
         if (IsHiddenWeekday(day)) {
             X = day + 1;
             continue;
@@ -178,7 +198,7 @@ TDateTime TimeAxis::SkipHiddenBackward(TDateTime X) const {
     if (!std::isfinite(X)) return X;
     for (int guard = 0; guard < SkipLimit; ++guard) {
         if (X < 0) return 0;
-        const double day = static_cast<double>(Trunc(X));
+        const double day = static_cast<double>(TruncDay(X));
         if (IsHiddenWeekday(day)) {
             X = X != day ? day : day - OneMillisecond;
             continue;

@@ -235,3 +235,29 @@ TEST(TimeAxis, MappingPropertiesHoldForRandomWindows) {
         }
     }
 }
+
+// The visible part of a stretch of one day against a plain sum over its hours,
+// for random hidden hours: the per-day count that every conversion runs.
+TEST(TimeAxis, VisibleInDayMatchesASumOverTheHours) {
+    AxisFixture f;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const TDateTime monday = Day(2024, 1, 1), sunday = Day(2024, 1, 7);
+    for (int round = 0; round < 2000; ++round) {
+        const TkvHiddenHours hidden = rng() & 0xFFFFFFu;
+        f.Axis.SetHiddenHours(hidden);
+        f.Axis.SetHiddenDays(DayBit(thdSUN));
+        // Whole hours now and then: the edges of the hour arithmetic.
+        const double S = round % 4 == 0 ? (rng() % 24) / 24.0 : unit(rng);
+        const double L = round % 3 == 0 ? (rng() % 24) / 24.0 : unit(rng) * (1 - S);
+        double expected = 0;
+        for (int h = 0; h < 24; ++h)
+            if (!f.Axis.IsHiddenHour(h))
+                expected += std::max(0.0, std::min(S + L, (h + 1) / 24.0) - std::max(S, h / 24.0));
+        if (f.Axis.HiddenHourCount() == 0) expected = L;
+        SCOPED_TRACE(testing::Message() << "hidden " << std::hex << f.Axis.HiddenHours() << std::dec << " S "
+                                        << S << " L " << L);
+        EXPECT_NEAR(f.Axis.VisibleInDay(monday + S, S, L), expected, 2 * OneMillisecond);
+        EXPECT_EQ(f.Axis.VisibleInDay(sunday + S, S, L), 0) << "a hidden weekday";
+    }
+}
