@@ -109,6 +109,89 @@ TEST_F(DateScalerTest, ARescaleDragZoomsAboutThePressedDate) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(DateScalerTest, CtrlChoosesBetweenPanAndRescaleAtThePress) {
+    const struct {
+        bool rescaleWithCtrl;
+        bool ctrl;
+        bool pans;
+    } cases[] = {{false, false, false}, {false, true, true}, {true, false, true}, {true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "RescaleWithCtrl " << c.rescaleWithCtrl << ", Ctrl " << c.ctrl);
+        scaler->SetRescaleWithCtrl(c.rescaleWithCtrl);
+        scaler->SetStart(Day(2024, 1, 1));
+        scaler->SetStop(Day(2024, 1, 8));
+        const TDateTime start = scaler->Start();
+        const double scale = scaler->Scale();
+        if (c.ctrl) Headless::KeyDown(VK_CONTROL);
+        Down(300, 30);
+        if (c.ctrl) Headless::KeyUp(VK_CONTROL); // let go during the drag: the press decided
+        Move(320, 30);
+        Up(320, 30);
+        if (c.pans) {
+            EXPECT_NEAR(PixelsMoved(start), -20, 1e-6);
+            EXPECT_NEAR(scaler->Scale(), scale, 1e-12);
+        } else {
+            EXPECT_NEAR(scaler->Scale(), scale * 1.2, 1e-12);
+        }
+    }
+}
+
+TEST_F(DateScalerTest, AVerticalScalerFollowsTheMouseDownItsHeight) {
+    scaler->SetHorizontal(false);
+    scaler->SetBounds(0, 0, 60, 280);
+    Headless::Pump(); // the resize keeps the scale; the window is set afresh below
+    scaler->SetStart(Day(2024, 1, 1));
+    scaler->SetStop(Day(2024, 1, 8));
+    Headless::Pump();
+    ASSERT_NEAR(scaler->Scale(), 7.0 / 280, 1e-12) << "the axis runs along the height";
+
+    scaler->SetRescaleWithCtrl(true); // a plain drag pans
+    TDateTime start = scaler->Start();
+    Down(30, 100);
+    Move(50, 100);
+    EXPECT_DOUBLE_EQ(scaler->Start(), start) << "across the axis nothing moves";
+    Move(50, 110);
+    Up(50, 110);
+    EXPECT_NEAR(PixelsMoved(start), -10, 1e-6);
+
+    scaler->SetRescaleWithCtrl(false);
+    const double scale = scaler->Scale();
+    Down(30, 140);
+    const TDateTime pressed = scaler->MouseDownDate();
+    Move(30, 168);
+    EXPECT_NEAR(scaler->Scale(), scale * 1.28, 1e-12);
+    EXPECT_EQ(scaler->DateToPixel(pressed), 140) << "the pressed date stays under the mouse";
+    Up(30, 168);
+}
+
+TEST_F(DateScalerTest, PrintingAtTwiceTheSizeStaysInsideItsRectangle) {
+    scaler->SetIndicatorOn(false);
+    scaler->SetScrollButtons(tsbOff);
+    const COLORREF paper = RGB(1, 2, 3);
+    const int W = 1600, H = 200, X = 50, Y = 20;
+    std::vector<COLORREF> pixels(W * H, paper);
+    HBITMAP bitmap = CreateBitmap(W, H, pixels.data());
+    HDC dc = CreateCompatibleDC(0);
+    SelectObject(dc, bitmap);
+
+    scaler->PaintToHdc(dc, X, Y, 2, 2, true);
+    // Days lie 200 print pixels apart; the marks are back in screen pixels afterwards.
+    const std::vector<int> printed{0, 200, 400, 600, 800, 1000, 1200, 1400};
+    EXPECT_EQ(scaler->LowerTickPixels(), printed);
+    EXPECT_EQ(GetPixel(dc, X + 200, Y + 88), ColorToRGB(clBlack)) << "the Tuesday tick at the bottom";
+    EXPECT_EQ(scaler->LowerMarks()[1].Position, 100);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool drawn = GetPixel(dc, x, y) != paper;
+            (x >= X && x < X + 1400 && y >= Y && y < Y + 90 ? inside : outside) += drawn;
+        }
+    EXPECT_GT(inside, 500) << "ticks and labels";
+    EXPECT_EQ(outside, 0) << "nothing beyond the scaled rectangle";
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
+
 TEST_F(DateScalerTest, AHeldStepButtonAcceleratesAfterTwoAndFiveSeconds) {
     scaler->Invalidate();
     Headless::Pump(); // the buttons are placed by the paint
