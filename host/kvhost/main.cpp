@@ -1,14 +1,16 @@
 // kvhost: runs scenarios against the controls from the command line.
-//   kvhost demo        shows what the library can do so far
+//   kvhost demo        shows what the library can do so far (ends in the scaler demo)
 //   kvhost version     prints the library version
 //   kvhost splitter [--window] [--png FILE]
 //                      a left panel, a splitter and a right area to resize by dragging
 //   kvhost widgets [--window] [--png FILE]
 //                      builds the framework's widgets window; --window shows it on
 //                      the X display until it is closed, --png writes what it shows
+//   kvhost scaler      the date scaler in a window, or drawn to PNG files
 #include <cstdio>
 #include <cstring>
 
+#include "host/kvhost/ScalerDemo.h"
 #include "host/kvhost/SplitterDemo.h"
 #include "host/kvhost/WidgetsWindow.h"
 #include "platform/rtl/DateFormat.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-int Demo() {
+int Demo(int argc, char** argv) {
     std::printf("kvMorvax %s\n", kv::LibraryVersion());
     std::printf("The controls are not built yet; this demo runs the parts that exist.\n");
     // The run-time library: one date in the labels a time scale would write, in two locales.
@@ -32,7 +34,7 @@ int Demo() {
                     kv::FormatDateTime("mmmm yyyy", sample, fs).c_str(),
                     kv::Format(fs, "%n", 1234567.891).c_str());
     }
-    return 0;
+    return ScalerDemo(argc, argv);
 }
 
 int Widgets(int argc, char** argv) {
@@ -81,7 +83,8 @@ int Widgets(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "demo";
-    if (std::strcmp(command, "demo") == 0) return Demo();
+    if (std::strcmp(command, "demo") == 0) return Demo(argc, argv);
+    if (std::strcmp(command, "scaler") == 0) return ScalerDemo(argc, argv);
     if (std::strcmp(command, "splitter") == 0) return SplitterDemo(argc, argv);
     if (std::strcmp(command, "widgets") == 0) return Widgets(argc, argv);
     if (std::strcmp(command, "version") == 0) {

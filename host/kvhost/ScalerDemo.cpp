@@ -1,0 +1,214 @@
+#include "host/kvhost/ScalerDemo.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "paint/TkvSplitter.h"
+#include "platform/rtl/DateFormat.h"
+#include "platform/ui/TForm.h"
+#include "platform/ui/TPanel.h"
+#include "platform/win/Headless.h"
+#include "platform/win/MessageApi.h"
+#include "platform/win/X11Display.h"
+#include "scale/TkvDateScaler.h"
+
+using namespace kv;
+
+namespace {
+
+constexpr int kScalerHeight = 45;
+
+// One picture of the scaler: its window of time and how it looks.
+struct ScalerLook {
+    const char* Name;
+    TDateTime Start;
+    TDateTime Stop;
+    TLookAndFeel Look{tlfClassic};
+    TScrollButtons Buttons{tsbClassic};
+    TkvHiddenDays Hidden{0};
+    bool Horizontal{true};
+};
+
+std::vector<ScalerLook> Looks() {
+    struct Level {
+        const char* Name;
+        TDateTime Start, Stop;
+    };
+    const Level levels[] = {
+        {"hours", EncodeDate(2024, 3, 4) + EncodeTime(6, 0, 0, 0),
+         EncodeDate(2024, 3, 4) + EncodeTime(22, 0, 0, 0)},
+        {"days", EncodeDate(2024, 3, 4), EncodeDate(2024, 3, 18)},
+        {"weeks", EncodeDate(2024, 3, 1), EncodeDate(2024, 6, 1)},
+        {"months", EncodeDate(2024, 1, 1), EncodeDate(2025, 7, 1)},
+        {"years", EncodeDate(2015, 1, 1), EncodeDate(2035, 1, 1)},
+    };
+    std::vector<ScalerLook> looks;
+    for (const Level& l : levels) {
+        looks.push_back({l.Name, l.Start, l.Stop, tlfClassic, tsbClassic});
+        looks.push_back({l.Name, l.Start, l.Stop, tlfBoxed, tsbSmall});
+    }
+    const TDateTime march4 = EncodeDate(2024, 3, 4), march18 = EncodeDate(2024, 3, 18);
+    looks.push_back({"days-nobuttons", march4, march18, tlfClassic, tsbOff});
+    looks.push_back({"days-nobuttons", march4, march18, tlfBoxed, tsbOff});
+    const TkvHiddenDays weekend = DayBit(thdSAT) | DayBit(thdSUN);
+    looks.push_back({"days-weekend-hidden", march4, march18, tlfClassic, tsbClassic, weekend});
+    looks.push_back({"days-vertical", march4, EncodeDate(2024, 3, 11), tlfClassic, tsbClassic, 0, false});
+    return looks;
+}
+
+std::string FileName(const ScalerLook& look) {
+    return std::string("scaler-") + (look.Look == tlfBoxed ? "boxed-" : "classic-") + look.Name + ".png";
+}
+
+void Apply(TkvDateScaler& scaler, const ScalerLook& look) {
+    scaler.SetHorizontal(look.Horizontal);
+    if (look.Horizontal)
+        scaler.SetBounds(0, 0, 800, kScalerHeight);
+    else
+        scaler.SetBounds(0, 0, 60, 560);
+    // Across the axis there is room for turned labels only, and none for the range indicator.
+    scaler.SetVerticalText(!look.Horizontal);
+    scaler.SetIndicatorOn(look.Horizontal);
+    scaler.BeginUpdate();
+    scaler.SetHiddenDays(0);
+    scaler.SetStart(look.Start);
+    scaler.SetStop(look.Stop);
+    scaler.SetHiddenDays(look.Hidden);
+    scaler.EndUpdate();
+    // Hiding days keeps the scale; the window still shows the dates asked for.
+    if (look.Hidden) scaler.SetStop(look.Stop);
+    scaler.SetLookAndFeel(look.Look);
+    scaler.SetScrollButtons(look.Buttons);
+}
+
+// Draws every look on the headless screen and writes one PNG each into dir.
+int WritePictures(const std::string& dir) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) {
+        std::fprintf(stderr, "kvhost scaler: cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+        return 1;
+    }
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 820, 600);
+    auto* scaler = new TkvDateScaler(&form); // freed by the form
+    scaler->SetParent(&form);
+    form.Show();
+    Headless::Pump();
+    for (const ScalerLook& look : Looks()) {
+        Apply(*scaler, look);
+        scaler->Invalidate();
+        Headless::Pump();
+        const std::string path = (std::filesystem::path(dir) / FileName(look)).string();
+        if (!Headless::CaptureToPNG(scaler->Handle(), path)) {
+            std::fprintf(stderr, "kvhost scaler: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("  %s\n", path.c_str());
+    }
+    std::printf("The date scaler in every look: %zu pictures in %s\n", Looks().size(),
+                std::filesystem::absolute(dir).string().c_str());
+    return 0;
+}
+
+TPanel* NewPanel(TWinControl& parent, TComponent* owner, const char* caption, TAlign align) {
+    auto* panel = new TPanel(owner); // freed by its owner
+    panel->SetParent(&parent);
+    panel->SetCaption(caption);
+    panel->SetColor(clWindow);
+    panel->SetAlign(align);
+    return panel;
+}
+
+std::string WindowText(TkvDateScaler& scaler) {
+    return FormatDateTime("c", scaler.Start()) + "  to  " + FormatDateTime("c", scaler.Stop());
+}
+
+// The scaler in a window on the X display until the user closes it; with a
+// picture file, only until the window is drawn and written there.
+int ShowWindow(const std::string& png) {
+    TForm form(nullptr);
+    form.SetCaption("kvhost scaler");
+    form.SetBounds(40, 40, 1000, 420);
+    TPanel* left = NewPanel(form, &form, "Rows", alLeft);
+    left->SetWidth(200);
+    auto* splitter = new TkvSplitter(&form); // freed by the form
+    splitter->SetParent(&form);
+    splitter->SetWidth(4);
+    splitter->SetLeft(left->Width());
+    splitter->SetBeveled(true);
+    TPanel* right = NewPanel(form, &form, "", alClient);
+    right->SetBevelOuter(bvNone);
+    auto* scaler = new TkvDateScaler(&form); // freed by the form
+    scaler->SetParent(right);
+    scaler->SetHorizontal(true);
+    scaler->SetHeight(kScalerHeight);
+    scaler->SetAlign(alTop);
+    scaler->SetStart(EncodeDate(2024, 3, 4));
+    scaler->SetStop(EncodeDate(2024, 3, 18));
+    TPanel* area = NewPanel(*right, &form, "", alClient);
+    area->SetCaption(WindowText(*scaler));
+    scaler->OnChange = TNotifyEvent::Closure([&](TObject*) { area->SetCaption(WindowText(*scaler)); });
+    std::printf("Drag on the scale to zoom, Ctrl+drag to pan, hold an arrow to step;\n"
+                "drag the bar right of the rows to resize. Close the window to end.\n");
+    std::fflush(stdout);
+    form.Show();
+    MSG msg;
+    if (!png.empty()) {
+        while (PeekMessage(msg)) {
+            TranslateMessage(msg);
+            DispatchMessage(msg);
+        }
+        if (Headless::CaptureToPNG(form.Handle(), png)) return 0;
+        std::fprintf(stderr, "kvhost scaler: cannot write %s\n", png.c_str());
+        return 1;
+    }
+    while (form.Visible() && GetMessage(msg)) {
+        if (msg.message == WM_CLOSE && msg.hwnd == form.Handle()) break;
+        TranslateMessage(msg);
+        DispatchMessage(msg);
+    }
+    return 0;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: kvhost scaler [--window [--png FILE] | --png-dir DIR]\n");
+    return 2;
+}
+
+} // namespace
+
+int ScalerDemo(int argc, char** argv) {
+    bool window = false;
+    std::string dir, png;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--window") == 0)
+            window = true;
+        else if (std::strcmp(argv[i], "--png-dir") == 0 && i + 1 < argc)
+            dir = argv[++i];
+        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
+            png = argv[++i];
+        else
+            return Usage();
+    }
+    // A picture of the window needs the window; a directory of pictures needs none.
+    if (!dir.empty() && (window || !png.empty())) return Usage();
+    if (!png.empty()) window = true;
+    if (window && !UseX11Display()) {
+        std::fprintf(stderr, "kvhost scaler: cannot open the X display\n");
+        return 1;
+    }
+    if (!window && dir.empty()) {
+        const char* display = std::getenv("DISPLAY");
+        window = display && *display && UseX11Display();
+        if (!window) dir = "out";
+    }
+    if (!window) return WritePictures(dir);
+    const int result = ShowWindow(png);
+    CloseX11Display();
+    return result;
+}
