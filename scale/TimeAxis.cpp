@@ -32,12 +32,6 @@ double ClampToCalendar(double X) {
     return std::clamp(X, FirstCalendarDay, LastCalendarDay);
 }
 
-// Day of week (Sunday 1) of the day whose number is the whole part of Day; 1899-12-30 is a Saturday.
-int WeekdayOf(double Day) {
-    const int64_t d = TruncDay(Day);
-    return static_cast<int>(((d % 7) + 13) % 7) + 1;
-}
-
 // Milliseconds since midnight of the time of day of X, rounded to the
 // millisecond; a time that rounds up to midnight reads as 0.
 int32_t MillisecondOfDay(double X) {
@@ -57,11 +51,6 @@ constexpr int SkipLimit = 8 * 25;
 constexpr int AddVisibleLimit = 10000;
 
 } // namespace
-
-bool TimeAxis::IsHiddenWeekday(TDateTime Day) const {
-    const int I = WeekdayOf(Day) - 1;
-    return I <= 7 && (m_hiddenDays >> I) & 1u;
-}
 
 double TimeAxis::VisibleDayLength(TDateTime Day) const {
     if (IsHiddenWeekday(Day)) return 0;
@@ -112,12 +101,7 @@ double TimeAxis::VisibleInDay(TDateTime Day, double S, double L) const {
     if (First >= 1 && IsHiddenHour(static_cast<unsigned>(First - 1))) Head = 0;
     if (IsHiddenHour(static_cast<unsigned>(Last + 1))) Tail = 0;
     // The whole hours from First to Last that are not hidden.
-    int Count = 0;
-    if (Last >= First) {
-        const int N = Last - First + 1;
-        const uint32_t span = ((uint32_t{1} << N) - 1) << First;
-        Count = N - std::popcount(m_hiddenHours & span);
-    }
+    const int Count = Last >= First ? m_visibleHoursBefore[Last + 1] - m_visibleHoursBefore[First] : 0;
     if (Count == 24) return 1;
     return Count / 24.0 + Tail + Head;
 }
@@ -360,6 +344,9 @@ void TimeAxis::SetHiddenHours(TkvHiddenHours V) {
     if (V == 0xFFFFFFu) V = 0;
     m_hiddenHours = V;
     m_hiddenHourCount = std::popcount(V);
+    for (int h = 0; h < 24; ++h)
+        m_visibleHoursBefore[h + 1] =
+            static_cast<uint8_t>(m_visibleHoursBefore[h] + (IsHiddenHour(h) ? 0 : 1));
     AfterHiddenTimeChange();
 }
 

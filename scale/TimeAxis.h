@@ -6,6 +6,7 @@
 // The lower marks serve as anchors of the mapping, so a conversion never walks
 // more than one mark interval of time. The marks themselves are built by a
 // ScaleMarkBuilder; the axis only keeps them.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -55,7 +56,19 @@ public:
     int HiddenDayCount() const { return m_hiddenDayCount; }
     int HiddenHourCount() const { return m_hiddenHourCount; }
     bool IsHiddenHour(unsigned Hour) const { return Hour <= 31 && (m_hiddenHours >> Hour) & 1u; }
-    bool IsHiddenWeekday(TDateTime Day) const;
+    bool IsHiddenWeekday(TDateTime Day) const {
+        // The weekday of the whole day, Sunday 0; day 0 (1899-12-30) is a
+        // Saturday. Out-of-range days saturate and NaN reads as day 0, as the
+        // run-time library's Trunc has it.
+        int64_t d = 0;
+        if (Day >= 9.2233720368547758e18)
+            d = INT64_MAX;
+        else if (Day <= -9.2233720368547758e18)
+            d = INT64_MIN;
+        else if (Day == Day)
+            d = static_cast<int64_t>(Day);
+        return (m_hiddenDays >> (((d % 7) + 13) % 7)) & 1u;
+    }
 
     // Visible time.
     double VisibleDayLength(TDateTime Day) const;
@@ -106,6 +119,15 @@ private:
     TkvHiddenDays m_hiddenDays{0};
     int m_hiddenDayCount{0};
     int m_hiddenHourCount{0};
+    // The visible whole hours before each hour of the day: entry h counts the
+    // hours 0..h-1 that are not hidden.
+    std::array<uint8_t, 25> m_visibleHoursBefore{IdentityHours()};
+    static constexpr std::array<uint8_t, 25> IdentityHours() {
+        std::array<uint8_t, 25> a{};
+        for (int h = 0; h < 25; ++h)
+            a[h] = static_cast<uint8_t>(h);
+        return a;
+    }
 
     void AfterHiddenTimeChange();
     TDateTime Bisect(int P, TDateTime LoDate, double LoPix, TDateTime HiDate, double HiPix);
