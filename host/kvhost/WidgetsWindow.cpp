@@ -53,7 +53,7 @@ public:
         auto* pages = new TPageControl(this);
         pages->SetParent(this);
         pages->SetAlign(alClient);
-        for (const char* caption : {"Gant", "Grid", "Schema"}) {
+        for (const char* caption : {"Gantt", "Grid", "Schedule"}) {
             auto* sheet = new TTabSheet(this);
             sheet->SetCaption(caption);
             sheet->SetPageControl(pages);

@@ -1,5 +1,6 @@
 // kvhost: runs scenarios against the controls from the command line.
-//   kvhost demo        shows what the library can do so far (ends in the scaler demo)
+//   kvhost demo        shows what the library can do so far (ends in the scaler demo);
+//                      "kvhost demo PROGRAM ARGS" runs one of the programs below
 //   kvhost version     prints the library version
 //   kvhost splitter [--window] [--png FILE]
 //                      a left panel, a splitter and a right area to resize by dragging
@@ -83,6 +84,14 @@ int Widgets(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "demo";
+    // "demo widgets --window" is "widgets --window": ./run demo passes its arguments on.
+    if (std::strcmp(command, "demo") == 0 && argc > 2 &&
+        (std::strcmp(argv[2], "scaler") == 0 || std::strcmp(argv[2], "splitter") == 0 ||
+         std::strcmp(argv[2], "widgets") == 0)) {
+        ++argv;
+        --argc;
+        command = argv[1];
+    }
     if (std::strcmp(command, "demo") == 0) return Demo(argc, argv);
     if (std::strcmp(command, "scaler") == 0) return ScalerDemo(argc, argv);
     if (std::strcmp(command, "splitter") == 0) return SplitterDemo(argc, argv);
