@@ -111,7 +111,8 @@ bool X11Selection::HasText(std::chrono::milliseconds timeout) {
 
 void X11Selection::Clear() {
     XSetSelectionOwner(m_display, m_clipboard, None, CurrentTime);
-    XFlush(m_display);
+    // Other programs asking right after must already find no owner.
+    XSync(m_display, False);
     m_owned.reset();
 }
 

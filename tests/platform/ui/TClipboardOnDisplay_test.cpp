@@ -252,7 +252,11 @@ TEST_F(TClipboardOnDisplayTest, ClearLeavesTheSelectionWithoutOwner) {
     other->Own(kText);
     ASSERT_TRUE(Clipboard().HasText());
     Clipboard().Clear();
-    EXPECT_EQ(XGetSelectionOwner(other->d, other->clipboard), static_cast<::Window>(None));
+    // Asked on a connection of its own: the other program's belongs to its owner thread.
+    Display* probe = XOpenDisplay(server->Display().c_str());
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(XGetSelectionOwner(probe, XInternAtom(probe, "CLIPBOARD", 0)), static_cast<::Window>(None));
+    XCloseDisplay(probe);
     EXPECT_FALSE(Clipboard().HasText());
     EXPECT_EQ(Clipboard().AsText(), "");
 }
