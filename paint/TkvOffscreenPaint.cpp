@@ -283,10 +283,12 @@ void TkvOffscreenPaint::WndProc(TMessage& message) {
         message.Result = 1;
         return;
     case WM_SETFOCUS:
-    case CM_FOCUSCHANGED:
+    case CM_FOCUSCHANGED: {
+        TAliveGuard alive(this); // OnEnter may free the area
         TCustomPanel::WndProc(message);
-        Invalidate();
+        if (alive.Alive()) Invalidate();
         return;
+    }
     case WM_KILLFOCUS:
         Invalidate();
         TCustomPanel::WndProc(message);
@@ -299,10 +301,12 @@ void TkvOffscreenPaint::WndProc(TMessage& message) {
         else
             message.Result = 0;
         return;
-    case WM_MOUSEWHEEL:
+    case WM_MOUSEWHEEL: {
+        TAliveGuard alive(this); // the wheel events may free the area
         TCustomPanel::WndProc(message);
-        if (OnWheelMessage) OnWheelMessage(message);
+        if (alive.Alive() && OnWheelMessage) OnWheelMessage(message);
         return;
+    }
     default:
         TCustomPanel::WndProc(message);
     }

@@ -490,8 +490,10 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 
 bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
     bool handled = false;
+    TAliveGuard alive(this);
     if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
     if (handled) return true;
+    if (!alive.Alive()) return false; // its handler freed the control
     if (wheelDelta < 0) return DoMouseWheelDown(shift, mousePos);
     if (wheelDelta > 0) return DoMouseWheelUp(shift, mousePos);
     return false;

@@ -73,8 +73,9 @@ void TScrollBar::Change() {
 
 void TScrollBar::DoScroll(TScrollCode code, int position) {
     position = std::clamp(position, m_min, m_max);
+    TAliveGuard alive(this); // OnScroll may free the bar
     Scroll(code, position);
-    SetPosition(position);
+    if (alive.Alive()) SetPosition(position);
 }
 
 int TScrollBar::ArrowSize() const {
@@ -165,8 +166,9 @@ void TScrollBar::StopRepeat() {
 }
 
 void TScrollBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TAliveGuard alive(this); // OnMouseDown may free the bar
     TCustomControl::MouseDown(button, shift, x, y);
-    if (button != mbLeft || !Enabled()) return;
+    if (!alive.Alive() || button != mbLeft || !Enabled()) return;
     int along = Along(x, y);
     m_pressed = PartAt(along);
     m_pressAlong = along;
@@ -180,6 +182,7 @@ void TScrollBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         return;
     }
     RepeatStep();
+    if (!alive.Alive()) return; // OnScroll or OnChange freed the bar
     if (m_pressed != Part::None && HandleAllocated()) {
         SetTimer(m_handle, kRepeatTimer, kFirstRepeatDelay);
         m_timerRunning = true;
@@ -204,7 +207,9 @@ void TScrollBar::MouseMove(TShiftState shift, int x, int y) {
     if (position == m_trackPosition) return;
     m_trackPosition = position;
     int scrolled = position;
+    TAliveGuard alive(this); // OnScroll may free the bar
     Scroll(scTrack, scrolled);
+    if (!alive.Alive()) return;
     m_trackPosition = std::clamp(scrolled, m_min, m_max);
     SetPosition(m_trackPosition);
 }
@@ -214,15 +219,19 @@ void TScrollBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
         Part part = m_pressed;
         m_pressed = Part::None;
         StopRepeat();
+        TAliveGuard alive(this); // OnScroll or OnChange may free the bar
         if (part == Part::Thumb) DoScroll(scPosition, m_trackPosition);
-        DoScroll(scEndScroll, m_position);
+        if (alive.Alive()) DoScroll(scEndScroll, m_position);
+        if (!alive.Alive()) return;
         Invalidate();
     }
     TCustomControl::MouseUp(button, shift, x, y);
 }
 
 void TScrollBar::KeyDown(uint16_t& key, TShiftState shift) {
+    TAliveGuard alive(this); // OnKeyDown may free the bar
     TCustomControl::KeyDown(key, shift);
+    if (!alive.Alive()) return;
     bool back = m_kind == sbHorizontal ? key == VK_LEFT : key == VK_UP;
     bool forward = m_kind == sbHorizontal ? key == VK_RIGHT : key == VK_DOWN;
     if (back)

@@ -459,3 +459,57 @@ TEST_F(TkvOffscreenPaintTest, FocusChangesAndTheWheelReachTheArea) {
 }
 
 } // namespace
+
+namespace {
+
+// Keys typed on the headless keyboard, through the form's focus navigation.
+TEST_F(TkvOffscreenPaintTest, AFocusedAreaGetsItsClaimedArrowAndTabMovesOnWithoutAClaim) {
+    TestArea* a = MakeArea();
+    a->SetTabStop(true);
+    a->SpecialKeys.set(VK_LEFT);
+    auto* next = MakeArea(form.get(), TRect::FromSize(220, 10, 100, 100));
+    next->SetTabStop(true);
+    a->OnKeyDown = TKeyEvent::Closure(
+        [&](TObject*, uint16_t& key, TShiftState) { log.push_back("key " + std::to_string(key)); });
+    a->SetFocus();
+    Headless::Pump();
+
+    Headless::Press(VK_LEFT);
+    Headless::Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"key " + std::to_string(VK_LEFT)}));
+    EXPECT_TRUE(a->Focused()) << "a claimed arrow is no navigation";
+
+    log.clear();
+    Headless::Press(VK_TAB);
+    Headless::Pump();
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(next->Focused());
+}
+
+TEST_F(TkvOffscreenPaintTest, AnAreaMayBeFreedByItsEnterOrWheelHandler) {
+    for (bool wheel : {false, true}) {
+        TestArea* a = MakeArea();
+        a->SetTabStop(true);
+        bool messageSeen = false;
+        a->OnWheelMessage = TWheelMessageEvent::Closure([&](TMessage&) { messageSeen = true; });
+        auto freeIt = [&] {
+            delete a;
+            a = nullptr;
+        };
+        if (wheel) {
+            a->SetFocus();
+            Headless::Pump();
+            a->OnMouseWheel =
+                TMouseWheelEvent::Closure([&](TObject*, TShiftState, int, TPoint, bool&) { freeIt(); });
+            Headless::Wheel(At(*a, 20, 20), -120);
+        } else {
+            a->OnEnter = TNotifyEvent::Closure([&](TObject*) { freeIt(); });
+            a->SetFocus();
+        }
+        Headless::Pump();
+        EXPECT_EQ(a, nullptr) << wheel;
+        EXPECT_FALSE(messageSeen) << wheel;
+    }
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/ui/TCustomControl.h"
 #include "platform/ui/TGraphicControl.h"
+#include "platform/ui/TPageControl.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TScrollBar.h"
@@ -164,6 +165,56 @@ TEST_F(ControlLifetimeTest, ScrollBarAtTheEdgesOfTheIntegerRange) {
     (void)bar->ThumbRect();
     Headless::Click(bar->ClientToScreen({100, 5}));
     Headless::Pump();
+}
+
+TEST_F(ControlLifetimeTest, AScrollBarMayBeFreedByItsOwnScrollEvents) {
+    enum Event { Scroll, Change };
+    for (Event which : {Scroll, Change}) {
+        auto* bar = Make<TScrollBar>(form.get(), 10, 10, 200, 16);
+        TNotifyEvent freeIt = TNotifyEvent::Closure([&](TObject*) {
+            delete bar;
+            bar = nullptr;
+        });
+        if (which == Scroll)
+            bar->OnScroll = TScrollEvent::Closure([&](TObject* s, TScrollCode, int&) { freeIt(s); });
+        else
+            bar->OnChange = freeIt;
+        Headless::Click(At(*bar, bar->DownArrowRect().Left + 2, 5));
+        Headless::Pump();
+        EXPECT_EQ(bar, nullptr) << which;
+        delete bar;
+    }
+}
+
+TEST_F(ControlLifetimeTest, PageControlLosingItsActivePageOrFreedOnChange) {
+    auto* pages = Make<TPageControl>(form.get(), 10, 10, 300, 200);
+    TTabSheet* sheet[3];
+    for (int i = 0; i < 3; ++i) {
+        sheet[i] = new TTabSheet(form.get());
+        sheet[i]->SetCaption("Page " + std::to_string(i));
+        sheet[i]->SetPageControl(pages);
+    }
+    pages->SetActivePage(sheet[1]);
+    delete sheet[1];
+    EXPECT_EQ(pages->ActivePage(), sheet[2]);
+    EXPECT_TRUE(sheet[2]->Visible());
+    sheet[2]->SetPageControl(nullptr);
+    EXPECT_EQ(pages->ActivePage(), sheet[0]);
+    EXPECT_EQ(pages->PageCount(), 1);
+    delete sheet[2];
+
+    sheet[1] = new TTabSheet(form.get());
+    sheet[1]->SetCaption("Other");
+    sheet[1]->SetPageControl(pages);
+    pages->OnChange = TNotifyEvent::Closure([&](TObject*) {
+        delete pages;
+        pages = nullptr;
+    });
+    TRect tab = pages->TabRect(1);
+    Headless::Click(At(*pages, tab.Left + 3, tab.Top + 3));
+    Headless::Pump();
+    EXPECT_EQ(pages, nullptr);
+    EXPECT_EQ(sheet[0]->PageControl(), nullptr);
 }
 
 TEST_F(ControlLifetimeTest, AMenuClosedHandlerMayFreeTheMenuBeforeTheItemRuns) {
