@@ -189,8 +189,12 @@ void TkvOffscreenPaint::PaintToHdc(HDC DC, int X, int Y, double ScaleX, double S
     };
 
     try {
-        const int width = Scaled ? RoundPixel(PrintScaleX() * W) : W;
-        const int height = Scaled ? RoundPixel(PrintScaleY() * H) : H;
+        // A caller's scale may be anything; the layout stays a size a control can have.
+        auto scaled = [](double scale, int size) {
+            return std::clamp(RoundPixel(scale * size), 0, MaxControlCoordinate);
+        };
+        const int width = Scaled ? scaled(PrintScaleX(), W) : W;
+        const int height = Scaled ? scaled(PrintScaleY(), H) : H;
         ApplyBoundsRect(TRect{left, top, left + width, top + height});
         m_printCanvas = std::make_unique<TCanvas>();
         BeginPrint();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "platform/gdi/Colors.h"
@@ -285,6 +286,19 @@ TEST_F(TkvOffscreenPaintTest, PaintToHdcLaysOutAtScaleDrawsInsideItsClipAndResto
         EXPECT_TRUE(Invalid(a)) << name;
         DeleteDC(dc);
         DeleteObject(bitmap);
+        delete a;
+    }
+}
+
+TEST_F(TkvOffscreenPaintTest, PaintToHdcAtAScaleOutOfAnyRangeLaysOutWithinRangeAndRestoresTheBounds) {
+    for (double scale : {1e12, -3.0, std::numeric_limits<double>::quiet_NaN()}) {
+        TestArea* a = MakeArea(form.get(), TRect::FromSize(10, 10, 50, 40));
+        HDC dc = CreateCompatibleDC(0);
+        a->PaintToHdc(dc, 5, 5, scale, scale, true);
+        EXPECT_GE(a->seen.cx, 0) << scale;
+        EXPECT_LE(a->seen.cx, MaxControlCoordinate) << scale;
+        EXPECT_EQ(a->BoundsRect(), TRect::FromSize(10, 10, 50, 40)) << scale;
+        DeleteDC(dc);
         delete a;
     }
 }
