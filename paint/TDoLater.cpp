@@ -1,6 +1,7 @@
 #include "paint/TDoLater.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -84,6 +85,12 @@ struct DoLaterState {
     // Guards everything below. Handlers run without it, so a handler may post
     // and cancel, and a worker's Post never waits for a handler to finish.
     std::mutex QueueLock;
+    // The call whose handler runs now, and its thread: a Cancel from another
+    // thread waits for it (RunningDone), so that the object that cancels may
+    // be freed as soon as Cancel returns.
+    const TDoLaterContainer* Running = nullptr;
+    std::thread::id RunningThread;
+    std::condition_variable RunningDone;
     TDoLaterContainer* First = nullptr;
     TDoLaterContainer* Last = nullptr;
     size_t Count = 0;
@@ -241,16 +248,20 @@ void TDoLater::Post(const TDoLaterHandler& Handler, TObject* Param) {
 void TDoLater::Cancel(const TDoLaterHandler& Handler) {
     DoLaterState& s = State();
     std::unique_lock lock(s.QueueLock);
-    auto it = s.ByHandler.find(Handler);
-    if (it == s.ByHandler.end()) return;
     std::vector<std::unique_ptr<TDoLaterContainer>> cancelled;
-    for (TDoLaterContainer* c = it->second.Last; c;) {
-        TDoLaterContainer* before = c->SamePrev;
-        cancelled.emplace_back(c);
-        c = before;
-    }
+    if (auto it = s.ByHandler.find(Handler); it != s.ByHandler.end())
+        for (TDoLaterContainer* c = it->second.Last; c;) {
+            TDoLaterContainer* before = c->SamePrev;
+            cancelled.emplace_back(c);
+            c = before;
+        }
     for (auto& c : cancelled)
         Unlink(s, c.get());
+    // A call of this handler running on another thread still uses its object.
+    s.RunningDone.wait(lock, [&] {
+        return !s.Running || s.RunningThread == std::this_thread::get_id() ||
+               !(s.Running->Handler == Handler);
+    });
     lock.unlock();
     // The containers (and any closure they hold) are freed outside the lock.
 }
@@ -273,12 +284,19 @@ void TDoLater::RunQueue() {
             // Out of the queue before it runs: an identical post from its
             // handler queues a new call, and Cancel cannot free it under the call.
             Unlink(s, running.get());
+            s.Running = running.get();
+            s.RunningThread = std::this_thread::get_id();
         }
         try {
             running->Handler(running->Param);
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }
+        {
+            std::lock_guard lock(s.QueueLock);
+            s.Running = nullptr;
+        }
+        s.RunningDone.notify_all();
     }
     if (failure) std::rethrow_exception(failure);
 }

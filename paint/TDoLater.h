@@ -27,7 +27,9 @@ public:
     // Throws EInvalidArgument for an unassigned handler.
     static void Post(const TDoLaterHandler& Handler, TObject* Param = nullptr);
     // Removes every waiting call of Handler, whatever its Param. The call that
-    // is running is not waiting and stays. Any thread.
+    // is running is not waiting and stays. Any thread; on another thread than
+    // the one running a call of Handler, it returns once that call is done, so
+    // the handler's object may be freed right after.
     static void Cancel(const TDoLaterHandler& Handler);
     // Whether a call of Handler with Param waits. Any thread.
     static bool IsQueued(const TDoLaterHandler& Handler, TObject* Param);

@@ -189,8 +189,12 @@ void TkvOffscreenPaint::PaintToHdc(HDC DC, int X, int Y, double ScaleX, double S
     };
 
     try {
-        const int width = Scaled ? RoundPixel(PrintScaleX() * W) : W;
-        const int height = Scaled ? RoundPixel(PrintScaleY() * H) : H;
+        // A caller's scale may be anything; the layout stays a size a control can have.
+        auto scaled = [](double scale, int size) {
+            return std::clamp(RoundPixel(scale * size), 0, MaxControlCoordinate);
+        };
+        const int width = Scaled ? scaled(PrintScaleX(), W) : W;
+        const int height = Scaled ? scaled(PrintScaleY(), H) : H;
         ApplyBoundsRect(TRect{left, top, left + width, top + height});
         m_printCanvas = std::make_unique<TCanvas>();
         BeginPrint();
@@ -283,10 +287,12 @@ void TkvOffscreenPaint::WndProc(TMessage& message) {
         message.Result = 1;
         return;
     case WM_SETFOCUS:
-    case CM_FOCUSCHANGED:
+    case CM_FOCUSCHANGED: {
+        TAliveGuard alive(this); // OnEnter may free the area
         TCustomPanel::WndProc(message);
-        Invalidate();
+        if (alive.Alive()) Invalidate();
         return;
+    }
     case WM_KILLFOCUS:
         Invalidate();
         TCustomPanel::WndProc(message);
@@ -299,10 +305,12 @@ void TkvOffscreenPaint::WndProc(TMessage& message) {
         else
             message.Result = 0;
         return;
-    case WM_MOUSEWHEEL:
+    case WM_MOUSEWHEEL: {
+        TAliveGuard alive(this); // the wheel events may free the area
         TCustomPanel::WndProc(message);
-        if (OnWheelMessage) OnWheelMessage(message);
+        if (alive.Alive() && OnWheelMessage) OnWheelMessage(message);
         return;
+    }
     default:
         TCustomPanel::WndProc(message);
     }

@@ -84,6 +84,11 @@ constexpr UINT CM_SHOWHINTCHANGED = CM_BASE + 13;
 // A popup menu closed; sent to its window owner.
 constexpr UINT CM_CANCELMODE = CM_BASE + 14;
 
+// A control's position and size stay within this many pixels, as windows
+// do: far beyond any screen, and small enough that sums along a parent chain
+// or a row of aligned controls stay in 32 bits.
+constexpr int MaxControlCoordinate = 1 << 24;
+
 // The scroll codes of scroll-bar notifications.
 enum TScrollCode {
     scLineUp,

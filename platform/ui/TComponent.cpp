@@ -15,6 +15,7 @@ void Erase(std::vector<TComponent*>& list, TComponent* c) {
 } // namespace
 
 TComponent::~TComponent() {
+    m_aliveToken.reset();
     Destroying();
     // Whoever asked is told first, so that they drop their references now.
     while (!m_freeNotifies.empty()) {
@@ -44,6 +45,9 @@ TComponent* TComponent::FindComponent(const std::string& name) const {
 
 void TComponent::InsertComponent(TComponent* component) {
     if (!component || component->m_owner == this) return;
+    // An owner frees what it owns: a ring of owners would free itself without end.
+    for (const TComponent* o = this; o; o = o->m_owner)
+        if (o == component) throw EInvalidOperation("A component cannot own its own owner");
     if (component->m_owner) component->m_owner->RemoveComponent(component);
     m_components.push_back(component);
     component->m_owner = this;
@@ -108,6 +112,11 @@ void TComponent::EndLoading() {
 }
 
 void TComponent::Notification(TComponent*, TOperation) {}
+
+TAliveGuard::TAliveGuard(const TComponent* component) {
+    if (!component->m_aliveToken) component->m_aliveToken = std::make_shared<char>(0);
+    m_token = component->m_aliveToken;
+}
 
 void TComponent::Loaded() {}
 

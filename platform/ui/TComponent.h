@@ -2,6 +2,7 @@
 // TComponent: the owner relation. An owner frees what it owns, newest first,
 // and components that asked for it are told when another one goes away, so
 // that no reference to a freed component stays behind.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,22 @@ private:
     std::vector<TComponent*> m_components;   // owned, in creation order
     std::vector<TComponent*> m_freeNotifies; // not owned; told when this one is freed
     std::vector<TComponent*> m_watching;     // not owned; those whose m_freeNotifies hold this one
+    // Made when a TAliveGuard first asks; gone with the component.
+    mutable std::shared_ptr<char> m_aliveToken;
+
+    friend class TAliveGuard;
+};
+
+// Whether a component still exists after a call that may have freed it: an
+// event handler may free the control that raised the event, or its parent,
+// and the code that raised it must not touch it afterwards.
+class TAliveGuard {
+public:
+    explicit TAliveGuard(const TComponent* component);
+    bool Alive() const { return !m_token.expired(); }
+
+private:
+    std::weak_ptr<char> m_token;
 };
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "platform/ui/TControl.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/ui/TDragManager.h"
@@ -92,11 +93,19 @@ void TControl::SetParent(TWinControl* parent) {
     }
 }
 
+void TControl::ClampBounds(int& left, int& top, int& width, int& height) {
+    left = std::clamp(left, -MaxControlCoordinate, MaxControlCoordinate);
+    top = std::clamp(top, -MaxControlCoordinate, MaxControlCoordinate);
+    width = std::clamp(width, 0, MaxControlCoordinate);
+    height = std::clamp(height, 0, MaxControlCoordinate);
+}
+
 void TControl::SetBoundsFields(int left, int top, int width, int height) {
+    ClampBounds(left, top, width, height);
     m_left = left;
     m_top = top;
-    m_width = width < 0 ? 0 : width;
-    m_height = height < 0 ? 0 : height;
+    m_width = width;
+    m_height = height;
 }
 
 bool TControl::CanResize(int& newWidth, int& newHeight) {
@@ -106,12 +115,12 @@ bool TControl::CanResize(int& newWidth, int& newHeight) {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-    if (width < 0) width = 0;
-    if (height < 0) height = 0;
+    ClampBounds(left, top, width, height);
     if ((width != m_width || height != m_height) && !CanResize(width, height)) {
         width = m_width;
         height = m_height;
     }
+    ClampBounds(left, top, width, height);
     if (left == m_left && top == m_top && width == m_width && height == m_height) return;
     bool resized = width != m_width || height != m_height;
     Invalidate();
@@ -121,8 +130,19 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (resized && !ComponentState().Contains(csLoading)) Resize();
 }
 
+namespace {
+// Right - Left of any rectangle a caller may pass, without overflow.
+int Extent(int from, int to) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t(to) - from, 0, MaxControlCoordinate));
+}
+} // namespace
+
+void TControl::SetBoundsRect(const TRect& r) {
+    SetBounds(r.Left, r.Top, Extent(r.Left, r.Right), Extent(r.Top, r.Bottom));
+}
+
 void TControl::UpdateBoundsRect(const TRect& r) {
-    SetBoundsFields(r.Left, r.Top, r.Width(), r.Height());
+    SetBoundsFields(r.Left, r.Top, Extent(r.Left, r.Right), Extent(r.Top, r.Bottom));
 }
 
 TRect TControl::ClientRect() const {
@@ -393,12 +413,18 @@ void TControl::HandleMouseButton(TMessage& message, TMouseButton button, bool do
             if (!dbl && m_controlStyle.Contains(csClickEvents)) m_controlState += csClicked;
         }
         if (dbl) {
-            if (m_controlStyle.Contains(csClickEvents)) DblClick();
+            if (m_controlStyle.Contains(csClickEvents)) {
+                TAliveGuard alive(this);
+                DblClick();
+                if (!alive.Alive()) return; // its handler freed the control
+            }
             shift += ssDouble;
         }
         MouseDown(button, shift, p.X, p.Y);
         return;
     }
+    // Each event's handler may free the control; the events after it are not raised.
+    TAliveGuard alive(this);
     if (button == mbLeft) {
         // The state goes first: a control told that it lost the mouse can tell this release
         // from a capture taken away mid-press.
@@ -407,17 +433,19 @@ void TControl::HandleMouseButton(TMessage& message, TMouseButton button, bool do
         if (m_controlState.Contains(csClicked)) {
             m_controlState -= csClicked;
             if (ClientRect().Contains(p)) Click();
+            if (!alive.Alive()) return;
         }
     }
     MouseUp(button, shift, p.X, p.Y);
-    if (button == mbRight) HandleContextMenu(message);
+    if (button == mbRight && alive.Alive()) HandleContextMenu(message);
 }
 
 void TControl::HandleContextMenu(TMessage& message) {
     TPoint p = PointFromLParam(message.LParam);
     bool handled = false;
+    TAliveGuard alive(this);
     DoContextPopup(p, handled);
-    if (handled) return;
+    if (handled || !alive.Alive()) return;
     // The nearest popup menu up the parent chain.
     for (TControl* c = this; c; c = c->m_parent)
         if (c->m_popupMenu) {
@@ -432,11 +460,12 @@ void TControl::HandleMouseWheel(TMessage& message) {
     TShiftState shift = KeysToShiftState(GET_KEYSTATE_WPARAM(message.WParam));
     int delta = GET_WHEEL_DELTA_WPARAM(message.WParam);
     TPoint screen = PointFromLParam(message.LParam);
+    TAliveGuard alive(this);
     if (DoMouseWheel(shift, delta, screen)) {
         message.Result = 1;
         return;
     }
-    DefaultHandler(message);
+    if (alive.Alive()) DefaultHandler(message);
 }
 
 void TControl::Click() {
@@ -461,8 +490,10 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 
 bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
     bool handled = false;
+    TAliveGuard alive(this);
     if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
     if (handled) return true;
+    if (!alive.Alive()) return false; // its handler freed the control
     if (wheelDelta < 0) return DoMouseWheelDown(shift, mousePos);
     if (wheelDelta > 0) return DoMouseWheelUp(shift, mousePos);
     return false;

@@ -50,7 +50,7 @@ public:
     void SetWidth(int v) { SetBounds(m_left, m_top, v, m_height); }
     void SetHeight(int v) { SetBounds(m_left, m_top, m_width, v); }
     TRect BoundsRect() const { return TRect::FromSize(m_left, m_top, m_width, m_height); }
-    void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
+    void SetBoundsRect(const TRect& r);
     // Moves and sizes the control (and its window), realigns, raises OnResize on a new size.
     virtual void SetBounds(int left, int top, int width, int height);
     // Only the logical bounds change: the window stays, nothing realigns, no OnResize.
@@ -200,6 +200,8 @@ protected:
     void RequestAlign();
     // Sets the bounds fields (and nothing else).
     void SetBoundsFields(int left, int top, int width, int height);
+    // Holds bounds within MaxControlCoordinate, sizes at least 0.
+    static void ClampBounds(int& left, int& top, int& width, int& height);
 
     TControlStyle m_controlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     TControlState m_controlState;

@@ -19,8 +19,8 @@ TMenuItem* TMenuItem::Items(int index) const {
 
 void TMenuItem::Add(TMenuItem* item) {
     if (!item || item == this || item->m_parentItem == this) return;
+    InsertComponent(item); // refuses an item that holds this one, changing nothing
     if (item->m_parentItem) item->m_parentItem->Remove(item);
-    InsertComponent(item);
     m_items.push_back(item);
     item->m_parentItem = this;
 }

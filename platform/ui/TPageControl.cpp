@@ -65,8 +65,9 @@ void TPageControl::ChangeActivePage(TTabSheet* page, bool notify) {
     if (page == m_activePage) return;
     if (notify && OnChanging) {
         bool allow = true;
+        TAliveGuard alive(this), pageAlive(page ? static_cast<TComponent*>(page) : this);
         OnChanging(this, allow);
-        if (!allow) return;
+        if (!allow || !alive.Alive() || !pageAlive.Alive()) return;
     }
     TTabSheet* old = m_activePage;
     m_activePage = page;
@@ -117,13 +118,14 @@ void TPageControl::AlignControls(TControl* control, TRect& rect) {
 }
 
 void TPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TAliveGuard alive(this); // OnChanging or OnChange may free the page control
     if (button == mbLeft)
         for (int i = 0; i < PageCount(); ++i)
             if (TabRect(i).Contains({x, y})) {
                 ChangeActivePage(m_pages[static_cast<size_t>(i)], true);
                 break;
             }
-    TCustomControl::MouseDown(button, shift, x, y);
+    if (alive.Alive()) TCustomControl::MouseDown(button, shift, x, y);
 }
 
 void TPageControl::Paint() {

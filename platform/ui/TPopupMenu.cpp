@@ -208,7 +208,9 @@ TPopupMenu::~TPopupMenu() {
 
 void TPopupMenu::Popup(int x, int y) {
     if (g_activeMenu) g_activeMenu->CloseMenu();
+    TAliveGuard alive(this);
     if (OnPopup) OnPopup(this);
+    if (!alive.Alive()) return; // its handler freed the menu
     int visible = 0;
     for (int i = 0; i < m_items->Count(); ++i)
         if (m_items->Items(i)->Visible()) ++visible;
@@ -246,8 +248,10 @@ void TPopupMenu::Notification(TComponent* component, TOperation operation) {
 }
 
 void TPopupMenu::Choose(TMenuItem* item) {
+    // OnClose may free the menu, and with it the item: then nothing is chosen.
+    TAliveGuard alive(item);
     CloseMenu();
-    item->Click(); // may free this menu
+    if (alive.Alive()) item->Click(); // may free this menu
 }
 
 bool TPopupMenu::HandleActiveMenuKey(UINT vk) {

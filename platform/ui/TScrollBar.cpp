@@ -1,6 +1,8 @@
 #include "platform/ui/TScrollBar.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "platform/ui/Frame3D.h"
 
@@ -14,6 +16,12 @@ constexpr int kMinThumb = 8;
 
 [[noreturn]] void RangeError() {
     throw EInvalidOperation("Scroll bar property out of range");
+}
+
+// position + step, held within the int range: a step from an end of a full
+// range, or a step of any size, must not overflow.
+int Stepped(int position, int step, int sign) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t(position) + sign * int64_t(step), INT_MIN, INT_MAX));
 }
 } // namespace
 
@@ -65,8 +73,9 @@ void TScrollBar::Change() {
 
 void TScrollBar::DoScroll(TScrollCode code, int position) {
     position = std::clamp(position, m_min, m_max);
+    TAliveGuard alive(this); // OnScroll may free the bar
     Scroll(code, position);
-    SetPosition(position);
+    if (alive.Alive()) SetPosition(position);
 }
 
 int TScrollBar::ArrowSize() const {
@@ -74,8 +83,8 @@ int TScrollBar::ArrowSize() const {
 }
 
 int TScrollBar::LastThumbPosition() const {
-    int last = m_pageSize > 0 ? m_max - m_pageSize + 1 : m_max;
-    return std::max(last, m_min);
+    int64_t last = m_pageSize > 0 ? int64_t(m_max) - m_pageSize + 1 : m_max;
+    return static_cast<int>(std::max<int64_t>(last, m_min));
 }
 
 void TScrollBar::ThumbSpan(int& start, int& length) const {
@@ -131,19 +140,19 @@ TScrollBar::Part TScrollBar::PartAt(int along) const {
 void TScrollBar::RepeatStep() {
     switch (m_pressed) {
     case Part::UpArrow:
-        DoScroll(scLineUp, m_position - m_smallChange);
+        DoScroll(scLineUp, Stepped(m_position, m_smallChange, -1));
         break;
     case Part::DownArrow:
-        DoScroll(scLineDown, m_position + m_smallChange);
+        DoScroll(scLineDown, Stepped(m_position, m_smallChange, 1));
         break;
     case Part::PageUp:
     case Part::PageDown: {
         // Paging stops once the thumb has reached the mouse.
         if (PartAt(m_pressAlong) != m_pressed) return;
         if (m_pressed == Part::PageUp)
-            DoScroll(scPageUp, m_position - m_largeChange);
+            DoScroll(scPageUp, Stepped(m_position, m_largeChange, -1));
         else
-            DoScroll(scPageDown, m_position + m_largeChange);
+            DoScroll(scPageDown, Stepped(m_position, m_largeChange, 1));
         break;
     }
     default:
@@ -157,8 +166,9 @@ void TScrollBar::StopRepeat() {
 }
 
 void TScrollBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TAliveGuard alive(this); // OnMouseDown may free the bar
     TCustomControl::MouseDown(button, shift, x, y);
-    if (button != mbLeft || !Enabled()) return;
+    if (!alive.Alive() || button != mbLeft || !Enabled()) return;
     int along = Along(x, y);
     m_pressed = PartAt(along);
     m_pressAlong = along;
@@ -172,6 +182,7 @@ void TScrollBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         return;
     }
     RepeatStep();
+    if (!alive.Alive()) return; // OnScroll or OnChange freed the bar
     if (m_pressed != Part::None && HandleAllocated()) {
         SetTimer(m_handle, kRepeatTimer, kFirstRepeatDelay);
         m_timerRunning = true;
@@ -196,7 +207,9 @@ void TScrollBar::MouseMove(TShiftState shift, int x, int y) {
     if (position == m_trackPosition) return;
     m_trackPosition = position;
     int scrolled = position;
+    TAliveGuard alive(this); // OnScroll may free the bar
     Scroll(scTrack, scrolled);
+    if (!alive.Alive()) return;
     m_trackPosition = std::clamp(scrolled, m_min, m_max);
     SetPosition(m_trackPosition);
 }
@@ -206,25 +219,29 @@ void TScrollBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
         Part part = m_pressed;
         m_pressed = Part::None;
         StopRepeat();
+        TAliveGuard alive(this); // OnScroll or OnChange may free the bar
         if (part == Part::Thumb) DoScroll(scPosition, m_trackPosition);
-        DoScroll(scEndScroll, m_position);
+        if (alive.Alive()) DoScroll(scEndScroll, m_position);
+        if (!alive.Alive()) return;
         Invalidate();
     }
     TCustomControl::MouseUp(button, shift, x, y);
 }
 
 void TScrollBar::KeyDown(uint16_t& key, TShiftState shift) {
+    TAliveGuard alive(this); // OnKeyDown may free the bar
     TCustomControl::KeyDown(key, shift);
+    if (!alive.Alive()) return;
     bool back = m_kind == sbHorizontal ? key == VK_LEFT : key == VK_UP;
     bool forward = m_kind == sbHorizontal ? key == VK_RIGHT : key == VK_DOWN;
     if (back)
-        DoScroll(scLineUp, m_position - m_smallChange);
+        DoScroll(scLineUp, Stepped(m_position, m_smallChange, -1));
     else if (forward)
-        DoScroll(scLineDown, m_position + m_smallChange);
+        DoScroll(scLineDown, Stepped(m_position, m_smallChange, 1));
     else if (key == VK_PRIOR)
-        DoScroll(scPageUp, m_position - m_largeChange);
+        DoScroll(scPageUp, Stepped(m_position, m_largeChange, -1));
     else if (key == VK_NEXT)
-        DoScroll(scPageDown, m_position + m_largeChange);
+        DoScroll(scPageDown, Stepped(m_position, m_largeChange, 1));
     else if (key == VK_HOME)
         DoScroll(scTop, m_min);
     else if (key == VK_END)

@@ -130,6 +130,10 @@ void TWinControl::RemoveControl(TControl* control) {
     auto it = std::find(m_controls.begin(), m_controls.end(), control);
     if (it == m_controls.end()) return;
     if (TDragManager::Instance().Target() == control) TDragManager::Instance().ControlDestroying(control);
+    // A control that leaves the form can no longer be its active control; the form would
+    // otherwise keep it after it was freed elsewhere.
+    if (auto* w = dynamic_cast<TWinControl*>(control))
+        if (TForm* form = GetParentForm(this)) form->ControlDestroying(w);
     control->Invalidate();
     auto tab = std::find_if(m_tabList.begin(), m_tabList.end(),
                             [control](TWinControl* w) { return static_cast<TControl*>(w) == control; });
@@ -208,6 +212,12 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
                 ++j;
             list.insert(list.begin() + static_cast<std::ptrdiff_t>(j), c);
         }
+        // More fixed-size controls than room push the edges past each other and
+        // past the coordinate range; the sums must not overflow on the way.
+        auto shifted = [](int edge, int by) {
+            return static_cast<int>(
+                std::clamp<int64_t>(int64_t(edge) + by, -MaxControlCoordinate, MaxControlCoordinate));
+        };
         for (TControl* c : list) {
             if (c->Parent() != this) continue; // moved away by a handler meanwhile
             int w = rect.Width() < 0 ? 0 : rect.Width();
@@ -215,19 +225,19 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
             switch (align) {
             case alTop:
                 c->SetBounds(rect.Left, rect.Top, w, c->Height());
-                rect.Top += c->Height();
+                rect.Top = shifted(rect.Top, c->Height());
                 break;
             case alBottom:
-                c->SetBounds(rect.Left, rect.Bottom - c->Height(), w, c->Height());
-                rect.Bottom -= c->Height();
+                c->SetBounds(rect.Left, shifted(rect.Bottom, -c->Height()), w, c->Height());
+                rect.Bottom = shifted(rect.Bottom, -c->Height());
                 break;
             case alLeft:
                 c->SetBounds(rect.Left, rect.Top, c->Width(), h);
-                rect.Left += c->Width();
+                rect.Left = shifted(rect.Left, c->Width());
                 break;
             case alRight:
-                c->SetBounds(rect.Right - c->Width(), rect.Top, c->Width(), h);
-                rect.Right -= c->Width();
+                c->SetBounds(shifted(rect.Right, -c->Width()), rect.Top, c->Width(), h);
+                rect.Right = shifted(rect.Right, -c->Width());
                 break;
             case alClient:
                 c->SetBounds(rect.Left, rect.Top, w, h);
@@ -329,12 +339,12 @@ bool TWinControl::Showing() const {
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
-    if (width < 0) width = 0;
-    if (height < 0) height = 0;
+    ClampBounds(left, top, width, height);
     if ((width != Width() || height != Height()) && !CanResize(width, height)) {
         width = Width();
         height = Height();
     }
+    ClampBounds(left, top, width, height);
     if (left == Left() && top == Top() && width == Width() && height == Height()) return;
     bool resized = width != Width() || height != Height();
     SetBoundsFields(left, top, width, height);
@@ -594,23 +604,26 @@ void TWinControl::WndProc(TMessage& message) {
         if (TPopupMenu::HandleActiveMenuKey(static_cast<UINT>(message.WParam))) return;
         if (m_handle && TDragManager::Instance().HandleMessage(m_handle, message)) return;
         uint16_t key = static_cast<uint16_t>(message.WParam);
+        TAliveGuard alive(this); // a key handler may free the control
         KeyDown(key, KeyShift());
-        if (key == 0) return;
+        if (key == 0 || !alive.Alive()) return;
         DefaultHandler(message);
         return;
     }
     case WM_KEYUP:
     case WM_SYSKEYUP: {
         uint16_t key = static_cast<uint16_t>(message.WParam);
+        TAliveGuard alive(this);
         KeyUp(key, KeyShift());
-        if (key == 0) return;
+        if (key == 0 || !alive.Alive()) return;
         DefaultHandler(message);
         return;
     }
     case WM_CHAR: {
         char32_t key = static_cast<char32_t>(message.WParam);
+        TAliveGuard alive(this);
         KeyPress(key);
-        if (key == 0) return;
+        if (key == 0 || !alive.Alive()) return;
         DefaultHandler(message);
         return;
     }
@@ -618,17 +631,21 @@ void TWinControl::WndProc(TMessage& message) {
         DefaultHandler(message);
         TForm* form = GetParentForm(this);
         if (form && form != this) form->FocusMovedTo(this);
+        TAliveGuard alive(this);
         DoEnter();
+        if (!alive.Alive()) return; // OnEnter freed the control
         TControl* top = this;
         while (top->Parent())
             top = top->Parent();
         top->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(this));
         return;
     }
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
+        TAliveGuard alive(this);
         DoExit();
-        DefaultHandler(message);
+        if (alive.Alive()) DefaultHandler(message);
         return;
+    }
     case WM_CAPTURECHANGED:
         if (static_cast<HWND>(message.LParam) != m_handle) {
             ClearCaptureControl(m_handle);

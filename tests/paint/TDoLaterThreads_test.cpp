@@ -107,3 +107,31 @@ TEST_F(TDoLaterThreadsTest, AWorkersSynchronizedCallIsWokenThroughTheHiddenWindo
 }
 
 } // namespace
+
+namespace {
+
+// An object that cancels its call in its destructor may be freed by a worker
+// while the GUI thread runs that very call: Cancel must wait for it.
+TEST_F(TDoLaterThreadsTest, ACancelOnAWorkerReturnsOnlyAfterTheRunningCallOfItsHandler) {
+    struct Slow : TObject {
+        std::atomic<bool> started{false}, cancelReturned{false}, cancelReturnedDuringCall{false};
+        void Call(TObject*) {
+            started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            cancelReturnedDuringCall = cancelReturned.load();
+        }
+    } slow;
+    TDoLater::Post(TDoLaterHandler(&slow, &Slow::Call), nullptr);
+    std::thread worker([&] {
+        while (!slow.started)
+            std::this_thread::yield();
+        TDoLater::Cancel(TDoLaterHandler(&slow, &Slow::Call));
+        slow.cancelReturned = true;
+    });
+    TDoLater::RunQueue();
+    worker.join();
+    EXPECT_FALSE(slow.cancelReturnedDuringCall);
+    EXPECT_TRUE(slow.cancelReturned);
+}
+
+} // namespace

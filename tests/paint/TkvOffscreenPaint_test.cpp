@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "platform/gdi/Colors.h"
@@ -289,6 +290,19 @@ TEST_F(TkvOffscreenPaintTest, PaintToHdcLaysOutAtScaleDrawsInsideItsClipAndResto
     }
 }
 
+TEST_F(TkvOffscreenPaintTest, PaintToHdcAtAScaleOutOfAnyRangeLaysOutWithinRangeAndRestoresTheBounds) {
+    for (double scale : {1e12, -3.0, std::numeric_limits<double>::quiet_NaN()}) {
+        TestArea* a = MakeArea(form.get(), TRect::FromSize(10, 10, 50, 40));
+        HDC dc = CreateCompatibleDC(0);
+        a->PaintToHdc(dc, 5, 5, scale, scale, true);
+        EXPECT_GE(a->seen.cx, 0) << scale;
+        EXPECT_LE(a->seen.cx, MaxControlCoordinate) << scale;
+        EXPECT_EQ(a->BoundsRect(), TRect::FromSize(10, 10, 50, 40)) << scale;
+        DeleteDC(dc);
+        delete a;
+    }
+}
+
 TEST_F(TkvOffscreenPaintTest, PaintToHdcDrawsOnAPdfPage) {
     TestArea* a = MakeArea(form.get(), TRect::FromSize(10, 10, 120, 40));
     a->extra = [](TestArea& self) {
@@ -456,6 +470,60 @@ TEST_F(TkvOffscreenPaintTest, FocusChangesAndTheWheelReachTheArea) {
     Headless::Wheel(At(*a, 20, 20), -120);
     Headless::Pump();
     EXPECT_EQ(log, (std::vector<std::string>{"wheel event", "wheel message -120"}));
+}
+
+} // namespace
+
+namespace {
+
+// Keys typed on the headless keyboard, through the form's focus navigation.
+TEST_F(TkvOffscreenPaintTest, AFocusedAreaGetsItsClaimedArrowAndTabMovesOnWithoutAClaim) {
+    TestArea* a = MakeArea();
+    a->SetTabStop(true);
+    a->SpecialKeys.set(VK_LEFT);
+    auto* next = MakeArea(form.get(), TRect::FromSize(220, 10, 100, 100));
+    next->SetTabStop(true);
+    a->OnKeyDown = TKeyEvent::Closure(
+        [&](TObject*, uint16_t& key, TShiftState) { log.push_back("key " + std::to_string(key)); });
+    a->SetFocus();
+    Headless::Pump();
+
+    Headless::Press(VK_LEFT);
+    Headless::Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"key " + std::to_string(VK_LEFT)}));
+    EXPECT_TRUE(a->Focused()) << "a claimed arrow is no navigation";
+
+    log.clear();
+    Headless::Press(VK_TAB);
+    Headless::Pump();
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(next->Focused());
+}
+
+TEST_F(TkvOffscreenPaintTest, AnAreaMayBeFreedByItsEnterOrWheelHandler) {
+    for (bool wheel : {false, true}) {
+        TestArea* a = MakeArea();
+        a->SetTabStop(true);
+        bool messageSeen = false;
+        a->OnWheelMessage = TWheelMessageEvent::Closure([&](TMessage&) { messageSeen = true; });
+        auto freeIt = [&] {
+            delete a;
+            a = nullptr;
+        };
+        if (wheel) {
+            a->SetFocus();
+            Headless::Pump();
+            a->OnMouseWheel =
+                TMouseWheelEvent::Closure([&](TObject*, TShiftState, int, TPoint, bool&) { freeIt(); });
+            Headless::Wheel(At(*a, 20, 20), -120);
+        } else {
+            a->OnEnter = TNotifyEvent::Closure([&](TObject*) { freeIt(); });
+            a->SetFocus();
+        }
+        Headless::Pump();
+        EXPECT_EQ(a, nullptr) << wheel;
+        EXPECT_FALSE(messageSeen) << wheel;
+    }
 }
 
 } // namespace
