@@ -72,6 +72,9 @@ void TDragManager::MoveTo(TPoint screen) {
         if (m_target) {
             bool ignored = false;
             SendDragOver(m_target, screen, dsDragLeave, ignored);
+            if (!m_source || !m_object) return; // a handler ended the drag
+            // The leave handler may have freed or moved the control under the mouse.
+            target = FindDragTarget(screen, false);
         }
         m_target = target;
         if (target && m_source) SendDragOver(target, screen, dsDragEnter, accept);

@@ -1,5 +1,7 @@
 #include "platform/ui/TDragManager.h"
 
+#include <algorithm>
+
 #include "platform/ui/TMouse.h"
 #include "platform/ui/TPanel.h"
 #include "tests/platform/ui/UiTest.h"
@@ -115,6 +117,32 @@ TEST_F(TDragManagerTest, FreeingTheSourceOrTheTargetMidDragLeavesNothingDangling
     Headless::MouseUp(At(*form, 250, 50));
     Headless::Pump();
     EXPECT_EQ(GetCapture(), HWND(0));
+}
+
+TEST_F(TDragManagerTest, ALeaveHandlerThatFreesTheNextTargetLeavesNothingDangling) {
+    auto* next = new TPanel(form.get());
+    next->SetParent(form.get());
+    next->SetBounds(10, 150, 100, 100);
+    next->OnDragOver = TDragOverEvent::Closure(
+        [this](TObject*, TObject*, int, int, TDragState, bool& accept) { log.push_back("next"); });
+    target->OnDragOver = TDragOverEvent::Closure([&](TObject*, TObject*, int, int, TDragState state, bool&) {
+        if (state == dsDragLeave) {
+            delete next;
+            next = nullptr;
+        }
+    });
+    Headless::MouseDown(At(*source, 10, 10));
+    Headless::Pump();
+    source->BeginDrag(true);
+    Headless::MouseMove(At(*target, 5, 5));
+    Headless::Pump();
+    Headless::MouseMove(At(*form, 50, 200)); // over the next target, which the leave frees
+    Headless::Pump();
+    EXPECT_EQ(next, nullptr);
+    EXPECT_EQ(TDragManager::Instance().Target(), form.get());
+    Headless::MouseUp(At(*form, 50, 200));
+    Headless::Pump();
+    EXPECT_TRUE(std::find(log.begin(), log.end(), "next") == log.end());
 }
 
 } // namespace
