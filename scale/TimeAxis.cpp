@@ -330,11 +330,11 @@ void TimeAxis::ZoomAt(int Pixel, double NewScale, TDateTime ADate) {
         NewStart = m_minStart - m_host.AxisPixelLenToDate(len / 4);
     }
     SetStart(NewStart);
-    SetScale(NewScale);
+    m_host.AxisSetScale(NewScale);
     const bool Limit = m_host.AxisLimitScaling(m_start, m_stop, Scale());
     if (Limit || !(VisibleSpan() >= TenSeconds)) {
         SetStart(OldStart);
-        SetScale(OldScale);
+        m_host.AxisSetScale(OldScale);
     }
 }
 

@@ -253,6 +253,23 @@ TEST_F(DateScalerTest, AnimatedScaleTransitionSleepsOnTheClock) {
     EXPECT_NEAR(scaler->Stop(), Day(2024, 3, 8), 1e-9);
 }
 
+// A scaler that redefines SetScale sees the scales a zoom sets.
+TEST_F(DateScalerTest, ZoomGoesThroughARedefinedSetScale) {
+    struct Recording : TkvDateScaler {
+        using TkvDateScaler::TkvDateScaler;
+        void SetScale(double Value) override {
+            scales.push_back(Value);
+            TkvDateScaler::SetScale(Value);
+        }
+        std::vector<double> scales;
+    } recording(nullptr);
+    recording.SetParent(form.get());
+    recording.SetHorizontal(true);
+    recording.SetBounds(0, 50, 700, 45);
+    recording.ZoomAt(100, 0.02, Day(2024, 1, 3));
+    EXPECT_EQ(recording.scales, std::vector<double>{0.02});
+}
+
 // Whatever a host passes to a setter, the window stays finite and inside the
 // calendar, the marks stay few, and painting and the conversions return.
 TEST_F(DateScalerTest, HostileSettingsLeaveASaneWindow) {
