@@ -27,7 +27,11 @@ TDateTime TSnapHandler::SnapToGrid(TDateTime Value, TDateTime Step) {
         if (twiceRest > s || (twiceRest == s && q % 2 != 0)) q += t < 0 ? -1 : 1;
         return day + static_cast<double>(q * s) / MSecsPerDay;
     }
-    return day + Step * std::nearbyint(offset / Step); // halves to even, as Round
+    const double steps = std::nearbyint(offset / Step); // halves to even, as Round
+    // A step so fine that a day holds more of them than a double can count
+    // leaves the time where it is.
+    if (!std::isfinite(steps)) return Value;
+    return day + Step * steps;
 }
 
 TDateTime TSnapHandler::EffectiveSnap(TDateTime Snap) const {

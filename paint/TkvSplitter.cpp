@@ -135,10 +135,10 @@ void TkvSplitter::ComputeSizes(int X, int Y, int& Split, int& NewSize) const {
         break;
     }
     NewSize = size;
-    if (NewSize < m_minSize)
-        NewSize = m_minSize;
-    else if (NewSize > m_sizeLimit)
-        NewSize = m_sizeLimit;
+    if (NewSize < m_minSize) NewSize = m_minSize;
+    // The room in the parent bounds it last: a MinSize the parent cannot hold
+    // must not push the target beyond the parent.
+    if (NewSize > m_sizeLimit) NewSize = m_sizeLimit;
     // The line stops where the size stopped.
     if (NewSize != size) Split += Align() == alRight || Align() == alBottom ? size - NewSize : NewSize - size;
 }

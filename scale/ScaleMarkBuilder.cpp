@@ -211,6 +211,9 @@ void ScaleMarkBuilder::BuildRow(TimeAxis& Axis, TimeAxisHost& Host, bool Lower) 
         mark.Hidden = Axis.VisibleDuration(mark.Date, next) == 0;
         Row.push_back(std::move(mark));
         if (!(next > D)) break; // no progress: the dates have run out of precision
+        // No window reaches beyond the last date; a row laid out at a scale
+        // that no longer holds (hidden time just grew) ends there too.
+        if (D >= ScalerLastDate) break;
         D = next;
         if (Row.back().Hidden) {
             // Cross a long hidden stretch (a night, a weekend) in one jump

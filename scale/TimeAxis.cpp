@@ -274,22 +274,27 @@ void TimeAxis::InitWindow(TDateTime AStart, TDateTime AStop) {
 }
 
 void TimeAxis::SetStart(TDateTime X) {
-    if (X == m_start) return;
+    // Not a date: nothing to move to.
+    if (X == m_start || std::isnan(X)) return;
     if (X < 0) X = 0;
     const double Span = VisibleSpan();
     const TDateTime Low = AddVisible(m_minStart, -m_host.AxisPixelLenToDate(m_host.AxisScaleLen() / 2));
     m_start = X > Low ? X : Low;
-    m_stop = AddVisible(m_start, Span);
+    // Neither end goes beyond the last date; a start pushed there leaves the window short or empty.
+    if (!(m_start <= ScalerLastDate)) m_start = ScalerLastDate;
+    m_stop = std::min(AddVisible(m_start, Span), ScalerLastDate);
     m_host.AxisRebuildMarks();
     ChangePending = true;
     m_host.AxisInvalidate();
 }
 
 void TimeAxis::SetStop(TDateTime X) {
-    if (X == m_stop) return;
+    if (X == m_stop || std::isnan(X)) return;
     const TDateTime High = AddVisible(m_maxStop, m_host.AxisPixelLenToDate(m_host.AxisScaleLen() / 2));
     m_stop = X < High ? X : High;
     if (m_stop > ScalerLastDate) m_stop = ScalerLastDate;
+    // Dates before 1899-12-30 are no window ends: a stop below it leaves the window empty or inverted.
+    if (!(m_stop >= 0)) m_stop = 0;
     m_host.AxisRebuildMarks();
     ChangePending = true;
     RememberedScale = Scale();
@@ -297,6 +302,7 @@ void TimeAxis::SetStop(TDateTime X) {
 }
 
 void TimeAxis::SetScale(double V) {
+    if (std::isnan(V)) return;
     const TDateTime oldStop = m_stop, oldStart = m_start;
     SetStop(AddVisible(m_start, m_host.AxisScaleLen() * V));
     if (!(VisibleSpan() >= TenSeconds)) {
@@ -309,6 +315,8 @@ void TimeAxis::SetScale(double V) {
 }
 
 void TimeAxis::ZoomAt(int Pixel, double NewScale, TDateTime ADate) {
+    // No scale or no date to keep: refused like a window too short.
+    if (!(NewScale > 0) || std::isnan(ADate)) return;
     const TDateTime OldStart = m_start;
     const double OldScale = Scale();
     const int len = m_host.AxisScaleLen();
@@ -322,11 +330,11 @@ void TimeAxis::ZoomAt(int Pixel, double NewScale, TDateTime ADate) {
         NewStart = m_minStart - m_host.AxisPixelLenToDate(len / 4);
     }
     SetStart(NewStart);
-    SetScale(NewScale);
+    m_host.AxisSetScale(NewScale);
     const bool Limit = m_host.AxisLimitScaling(m_start, m_stop, Scale());
     if (Limit || !(VisibleSpan() >= TenSeconds)) {
         SetStart(OldStart);
-        SetScale(OldScale);
+        m_host.AxisSetScale(OldScale);
     }
 }
 

@@ -44,9 +44,14 @@ public:
     void ZoomAt(int Pixel, double NewScale, TDateTime ADate);
 
     TDateTime MinStart() const { return m_minStart; }
-    void SetMinStart(TDateTime Value) { m_minStart = Value; }
+    // A limit that is not a number is ignored.
+    void SetMinStart(TDateTime Value) {
+        if (Value == Value) m_minStart = Value;
+    }
     TDateTime MaxStop() const { return m_maxStop; }
-    void SetMaxStop(TDateTime Value) { m_maxStop = Value; }
+    void SetMaxStop(TDateTime Value) {
+        if (Value == Value) m_maxStop = Value;
+    }
 
     // Hidden time.
     TkvHiddenDays HiddenDays() const { return m_hiddenDays; }

@@ -15,6 +15,8 @@ public:
     virtual double AxisPixelLenToDate(int N) = 0;
     // 1 on screen, the print scale along the axis while printing.
     virtual double AxisPrintScale() = 0;
+    // Sets the scale; the control's own SetScale, which a subclass may redefine.
+    virtual void AxisSetScale(double Value) = 0;
     // Rebuild the marks after a change of the window or of the hidden time.
     virtual void AxisRebuildMarks() = 0;
     // The window changed; the picture is out of date.

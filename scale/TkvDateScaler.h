@@ -178,6 +178,7 @@ private:
     int AxisScaleLen() override { return GetScaleLen(); }
     double AxisPixelLenToDate(int N) override { return PixelLenToDate(N); }
     double AxisPrintScale() override { return m_horizontal ? EffectiveScaleX() : EffectiveScaleY(); }
+    void AxisSetScale(double Value) override { SetScale(Value); }
     void AxisRebuildMarks() override { RebuildMarks(); }
     void AxisInvalidate() override { Invalidate(); }
     bool AxisLimitScaling(TDateTime AStart, TDateTime AStop, double AScale) override;

@@ -20,6 +20,7 @@ public:
     int AxisScaleLen() override { return 1920; }
     double AxisPixelLenToDate(int N) override { return Axis.Scale() * N; }
     double AxisPrintScale() override { return 1; }
+    void AxisSetScale(double Value) override { Axis.SetScale(Value); }
     void AxisRebuildMarks() override { Marks.RebuildMarks(Axis, *this); }
     void AxisInvalidate() override {}
     bool AxisLimitScaling(TDateTime, TDateTime, double) override { return false; }

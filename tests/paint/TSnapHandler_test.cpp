@@ -116,6 +116,22 @@ TEST(SnapHandler, ZeroNegativeOrUndefinedStepsMeanNoSnapping) {
     }
 }
 
+// Dates far outside the calendar and steps too fine to count in stay where
+// they are or land on a finite grid point near them; nothing becomes infinite.
+TEST(SnapHandler, FarDatesAndVanishingStepsStayFinite) {
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const struct {
+        TDateTime value;
+        TDateTime step;
+    } cases[] = {{1e300, 5 * kMinute}, {-1e300, 5 * kMinute}, {3e15 + 0.25, kHour}, {-2e6 - 0.3, kHour},
+                 {At(8, 7), tiny},     {At(8, 7), 1e-310},    {-1e300, tiny},       {At(8, 7), 1e300}};
+    for (const auto& c : cases) {
+        const TDateTime snapped = TSnapHandler::SnapToGrid(c.value, c.step);
+        EXPECT_TRUE(std::isfinite(snapped)) << c.value << " on " << c.step;
+        EXPECT_LE(std::fabs(snapped - c.value), std::max(c.step, 1.0)) << c.value << " on " << c.step;
+    }
+}
+
 TEST(SnapHandler, SnapMoveKeepsTheLengthUnlessTheStopSnapsToo) {
     struct Case {
         bool lengthSnapOnMove;

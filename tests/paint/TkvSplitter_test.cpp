@@ -287,5 +287,35 @@ TEST_F(SplitterTest, FreeingTheTargetDuringADragEndsIt) {
     EXPECT_FALSE(splitter->Sizing());
 }
 
+// A MinSize that the parent cannot hold: no press, drag or release gives the
+// target more room than the parent has.
+TEST_F(SplitterTest, AMinSizeLargerThanTheParentNeverOverfillsIt) {
+    for (int dx : {0, -30, 30, 300}) {
+        SetUp();
+        Build(alLeft, 200);
+        splitter->SetMinSize(500);
+        const TPoint from = Grab();
+        if (dx == 0)
+            Drag(from, {}); // a click
+        else
+            Drag(from, {from + TPoint{dx, 0}});
+        Release(from + TPoint{dx, 0});
+        EXPECT_GE(target->Width(), 0) << dx;
+        EXPECT_LE(target->Width(), form->ClientWidth() - splitter->Width()) << dx;
+        EXPECT_FALSE(splitter->Sizing());
+        TearDown();
+    }
+}
+
+TEST_F(SplitterTest, FreeingTheParentDuringADragEndsIt) {
+    Build(alLeft, 200, rsPattern);
+    const TPoint from = Grab();
+    Drag(from, {from + TPoint{-30, 0}});
+    form.reset(); // frees the splitter and the target with it
+    Headless::MouseMove(from + TPoint{-40, 0});
+    Headless::MouseUp(from + TPoint{-40, 0});
+    Headless::Pump();
+}
+
 } // namespace
 } // namespace kv::test

@@ -20,6 +20,7 @@ public:
     int AxisScaleLen() override { return Length; }
     double AxisPixelLenToDate(int N) override { return Axis.Scale() * N; }
     double AxisPrintScale() override { return PrintScale; }
+    void AxisSetScale(double Value) override { Axis.SetScale(Value); }
     void AxisRebuildMarks() override { Marks.RebuildMarks(Axis, *this); }
     void AxisInvalidate() override { ++Invalidations; }
     bool AxisLimitScaling(TDateTime, TDateTime, double) override { return RefuseZoom; }

@@ -1,5 +1,9 @@
 #include "scale/TkvDateScaler.h"
 
+#include <climits>
+#include <cmath>
+#include <limits>
+
 #include "tests/platform/ui/UiTest.h"
 #include "tests/scale/AxisFixture.h"
 
@@ -247,6 +251,177 @@ TEST_F(DateScalerTest, AnimatedScaleTransitionSleepsOnTheClock) {
     scaler->AnimateScaleTransition_Date(Day(2024, 3, 1), Day(2024, 3, 8), 4);
     EXPECT_NEAR(scaler->Start(), Day(2024, 3, 1), 1e-9);
     EXPECT_NEAR(scaler->Stop(), Day(2024, 3, 8), 1e-9);
+}
+
+// A scaler that redefines SetScale sees the scales a zoom sets.
+TEST_F(DateScalerTest, ZoomGoesThroughARedefinedSetScale) {
+    struct Recording : TkvDateScaler {
+        using TkvDateScaler::TkvDateScaler;
+        void SetScale(double Value) override {
+            scales.push_back(Value);
+            TkvDateScaler::SetScale(Value);
+        }
+        std::vector<double> scales;
+    } recording(nullptr);
+    recording.SetParent(form.get());
+    recording.SetHorizontal(true);
+    recording.SetBounds(0, 50, 700, 45);
+    recording.ZoomAt(100, 0.02, Day(2024, 1, 3));
+    EXPECT_EQ(recording.scales, std::vector<double>{0.02});
+}
+
+// Whatever a host passes to a setter, the window stays finite and inside the
+// calendar, the marks stay few, and painting and the conversions return.
+TEST_F(DateScalerTest, HostileSettingsLeaveASaneWindow) {
+    static constexpr double inf = std::numeric_limits<double>::infinity();
+    static constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    using Call = void (*)(TkvDateScaler&);
+    const struct {
+        const char* what;
+        Call call;
+        bool keepsWindow = false; // refused: the window stays as it was
+    } cases[] = {
+        {"Start NaN", [](TkvDateScaler& s) { s.SetStart(nan); }, true},
+        {"Start +inf", [](TkvDateScaler& s) { s.SetStart(inf); }},
+        {"Start -inf", [](TkvDateScaler& s) { s.SetStart(-inf); }},
+        {"Start huge", [](TkvDateScaler& s) { s.SetStart(1e300); }},
+        {"Start after 4000", [](TkvDateScaler& s) { s.SetStart(800000); }},
+        {"Stop NaN", [](TkvDateScaler& s) { s.SetStop(nan); }, true},
+        {"Stop +inf", [](TkvDateScaler& s) { s.SetStop(inf); }},
+        {"Stop -inf", [](TkvDateScaler& s) { s.SetStop(-inf); }},
+        {"Stop before Start", [](TkvDateScaler& s) { s.SetStop(Day(2023, 1, 1)); }},
+        {"Scale NaN", [](TkvDateScaler& s) { s.SetScale(nan); }, true},
+        {"Scale +inf", [](TkvDateScaler& s) { s.SetScale(inf); }},
+        {"Scale 0", [](TkvDateScaler& s) { s.SetScale(0); }, true},
+        {"Scale negative", [](TkvDateScaler& s) { s.SetScale(-3); }, true},
+        {"Scale huge", [](TkvDateScaler& s) { s.SetScale(1e300); }},
+        {"ZoomAt NaN", [](TkvDateScaler& s) { s.ZoomAt(100, nan, Day(2024, 1, 3)); }, true},
+        {"ZoomAt negative", [](TkvDateScaler& s) { s.ZoomAt(100, -0.01, Day(2024, 1, 3)); }, true},
+        {"ZoomAt 0", [](TkvDateScaler& s) { s.ZoomAt(100, 0, Day(2024, 1, 3)); }, true},
+        {"ZoomAt +inf", [](TkvDateScaler& s) { s.ZoomAt(100, inf, Day(2024, 1, 3)); }},
+        {"ZoomAt date NaN", [](TkvDateScaler& s) { s.ZoomAt(100, 0.02, nan); }, true},
+        {"ZoomAt date far", [](TkvDateScaler& s) { s.ZoomAt(100, 0.02, 1e12); }},
+        {"MinStart NaN",
+         [](TkvDateScaler& s) {
+             s.SetMinStart(nan);
+             s.SetStart(Day(2024, 2, 1));
+         }},
+        {"MaxStop NaN",
+         [](TkvDateScaler& s) {
+             s.SetMaxStop(nan);
+             s.SetStop(Day(2024, 2, 1));
+         }},
+        {"MinStart after MaxStop",
+         [](TkvDateScaler& s) {
+             s.SetMinStart(Day(2030, 1, 1));
+             s.SetMaxStop(Day(2020, 1, 1));
+             s.SetStart(Day(2024, 2, 1));
+             s.SetStop(Day(2024, 3, 1));
+         }},
+        {"MaxStop huge",
+         [](TkvDateScaler& s) {
+             s.SetMaxStop(1e300);
+             s.SetStop(1e200);
+         }},
+        {"all days hidden", [](TkvDateScaler& s) { s.SetHiddenDays(0xFF); }},
+        {"all hours hidden", [](TkvDateScaler& s) { s.SetHiddenHours(0xFFFFFFFFu); }},
+        {"six days and 23 hours hidden",
+         [](TkvDateScaler& s) {
+             s.SetHiddenDays(0x7E);
+             s.SetHiddenHours(0xFFFFFFu & ~(1u << 12));
+         }},
+        {"hidden time on a wide window",
+         [](TkvDateScaler& s) {
+             s.SetStop(700000);
+             s.SetHiddenDays(0x3E);
+             s.SetHiddenHours(0xFFFFFFu & ~(1u << 3));
+         }},
+        {"hidden time near 4000",
+         [](TkvDateScaler& s) {
+             s.SetStart(767000);
+             s.SetHiddenDays(0x41);
+             s.SetHiddenHours(0xFF0000u);
+         }},
+        {"FirstDayOfWeek extremes",
+         [](TkvDateScaler& s) {
+             s.SetFirstDayOfWeek(INT_MIN);
+             s.SetStop(Day(2024, 3, 1));
+             s.SetFirstDayOfWeek(INT_MAX);
+             s.RebuildMarks();
+         }},
+        {"PixelsForModeSwitch extremes",
+         [](TkvDateScaler& s) {
+             s.SetPixelsForModeSwitch(INT_MAX);
+             s.RebuildMarks();
+             s.SetPixelsForModeSwitch(-5);
+             s.RebuildMarks();
+             s.SetPixelsForModeSwitch(1);
+             s.RebuildMarks();
+         }},
+        {"no pixels",
+         [](TkvDateScaler& s) {
+             s.SetBounds(0, 0, 0, 45);
+             s.SetStart(Day(2024, 2, 1));
+             s.SetScale(0.01);
+         }},
+        {"one pixel",
+         [](TkvDateScaler& s) {
+             s.SetBounds(0, 0, 1, 45);
+             s.SetStart(Day(2024, 2, 1));
+             s.SetScale(0.01);
+             s.SetHiddenDays(0x41);
+         }},
+        {"animation without steps",
+         [](TkvDateScaler& s) {
+             s.AnimateScaleTransition(0.02, 0);
+             s.AnimateScaleTransition(0.02, -4);
+             s.AnimateScaleTransition_Date(Day(2024, 2, 1), Day(2024, 2, 5), 0);
+             s.AnimateScaleTransition_Date(Day(2024, 2, 1), Day(2024, 2, 5), -1);
+         }},
+        {"animation to NaN or infinity",
+         [](TkvDateScaler& s) {
+             s.AnimateScaleTransition(nan, 5);
+             s.AnimateScaleTransition(inf, 3);
+             s.AnimateScaleTransition_Date(nan, nan, 3);
+             s.AnimateScaleTransition_Date(-inf, inf, 3);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scaler->SetBounds(0, 0, 700, 45);
+        scaler->SetMinStart(0);
+        scaler->SetMaxStop(ScalerLastDate);
+        scaler->SetHiddenDays(0);
+        scaler->SetHiddenHours(0);
+        scaler->SetFirstDayOfWeek(2);
+        scaler->SetPixelsForModeSwitch(15);
+        scaler->SetStart(Day(2024, 1, 1));
+        scaler->SetStop(Day(2024, 1, 8));
+        Headless::Pump();
+        try {
+            c.call(*scaler);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "threw " << e.what();
+        }
+        Headless::Pump();
+        if (c.keepsWindow) {
+            EXPECT_EQ(scaler->Start(), Day(2024, 1, 1));
+            EXPECT_EQ(scaler->Stop(), Day(2024, 1, 8));
+        }
+        EXPECT_TRUE(std::isfinite(scaler->Start())) << scaler->Start();
+        EXPECT_TRUE(std::isfinite(scaler->Stop())) << scaler->Stop();
+        EXPECT_GE(scaler->Start(), 0);
+        EXPECT_LE(scaler->Stop(), ScalerLastDate);
+        EXPECT_LE(scaler->LowerMarks().size(), 20000u);
+        EXPECT_LE(scaler->UpperMarks().size(), 20000u);
+        EXPECT_TRUE(std::isfinite(scaler->Scale()));
+        for (int p : {-100000, -1, 0, 1, 350, 699, 700, 100000}) {
+            const TDateTime d = scaler->PixelToDate(p);
+            scaler->DateToPixel(d);
+        }
+        for (TDateTime d : {nan, inf, -inf, -1e300, 1e300, 0.0, ScalerLastDate, 3e6, -7e5})
+            scaler->DateToPixel(d);
+    }
 }
 
 } // namespace
