@@ -1,5 +1,6 @@
 #include "scale/TkvDateScaler.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -281,12 +282,17 @@ void TkvDateScaler::StopStep() {
     Invalidate();
 }
 
+// An animation waits 10 ms a step and services nothing meanwhile; a host's
+// step count is held to what can be seen, so no call blocks for long.
+constexpr int MaxAnimationSteps = 1000;
+
 void TkvDateScaler::AnimateScaleTransition(double aEndScale, int aSteps) {
     AnimatedZoom(0, aSteps, aEndScale);
 }
 
 void TkvDateScaler::AnimatedZoom(int Pixel, int Steps, double EndScale) {
     if (!(EndScale > 0) || Steps <= 0) return;
+    Steps = std::min(Steps, MaxAnimationSteps);
     const double Increment = (EndScale - Scale()) / Steps;
     const TDateTime D = PixelToDate(Pixel);
     double Previous = 0;
@@ -307,6 +313,7 @@ void TkvDateScaler::AnimatedZoom(int Pixel, int Steps, double EndScale) {
 void TkvDateScaler::AnimateScaleTransition_Date(TDateTime aEndingStart, TDateTime aEndingStop, int aSteps) {
     if (aEndingStart >= aEndingStop) aEndingStop = aEndingStart + 1;
     if (!(aEndingStart < aEndingStop) || aSteps <= 0) return;
+    aSteps = std::min(aSteps, MaxAnimationSteps);
     const double DStart = (aEndingStart - Start()) / aSteps;
     const double DStop = (aEndingStop - Stop()) / aSteps;
     // Small moves take fewer, larger steps.

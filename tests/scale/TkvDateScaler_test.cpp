@@ -253,6 +253,18 @@ TEST_F(DateScalerTest, AnimatedScaleTransitionSleepsOnTheClock) {
     EXPECT_NEAR(scaler->Stop(), Day(2024, 3, 8), 1e-9);
 }
 
+TEST_F(DateScalerTest, AHugeStepCountStillEndsAnAnimationSoon) {
+    int steps = 0;
+    scaler->OnAnimateChange = TNotifyEvent::Closure([&](TObject*) { ++steps; });
+    const uint64_t t0 = clock.TickMs();
+    scaler->AnimateScaleTransition_Date(Day(2025, 3, 1), Day(2025, 3, 8), INT_MAX);
+    EXPECT_NEAR(scaler->Start(), Day(2025, 3, 1), 1e-6);
+    EXPECT_LE(steps, 1000);
+    scaler->AnimateScaleTransition(3 * scaler->Scale(), INT_MAX);
+    EXPECT_LE(steps, 2000);
+    EXPECT_LE(clock.TickMs() - t0, 20000u) << "twenty seconds of waiting at the most";
+}
+
 // A scaler that redefines SetScale sees the scales a zoom sets.
 TEST_F(DateScalerTest, ZoomGoesThroughARedefinedSetScale) {
     struct Recording : TkvDateScaler {
