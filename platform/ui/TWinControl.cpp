@@ -218,7 +218,14 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
             return static_cast<int>(
                 std::clamp<int64_t>(int64_t(edge) + by, -MaxControlCoordinate, MaxControlCoordinate));
         };
-        for (TControl* c : list) {
+        // A handler run by one move (OnResize, OnCanResize) may free a control later in the list.
+        std::vector<TAliveGuard> alive;
+        alive.reserve(list.size());
+        for (TControl* c : list)
+            alive.emplace_back(c);
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!alive[i].Alive()) continue;
+            TControl* c = list[i];
             if (c->Parent() != this) continue; // moved away by a handler meanwhile
             int w = rect.Width() < 0 ? 0 : rect.Width();
             int h = rect.Height() < 0 ? 0 : rect.Height();

@@ -244,5 +244,19 @@ TEST_F(ControlLifetimeTest, AComponentCannotOwnItsOwnOwner) {
     delete a;
 }
 
+TEST_F(ControlLifetimeTest, AResizeHandlerMayFreeASiblingLaterInTheRealign) {
+    auto* first = Make<TPanel>(form.get(), 0, 0, 100, 20);
+    first->SetAlign(alTop);
+    auto* second = Make<TPanel>(form.get(), 0, 30, 100, 20);
+    second->SetAlign(alTop);
+    first->OnResize = TNotifyEvent::Closure([&](TObject*) {
+        delete second;
+        second = nullptr;
+    });
+    form->SetBounds(form->Left(), form->Top(), 500, 360); // both widen, the first one first
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(first->Width(), form->ClientWidth());
+}
+
 } // namespace
 } // namespace kv::test
