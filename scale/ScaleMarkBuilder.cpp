@@ -36,11 +36,6 @@ int YearOf(TDateTime D) {
     return y;
 }
 
-int WeekdayOf(double Day) {
-    const int64_t d = Trunc(Day);
-    return static_cast<int>(((d % 7) + 13) % 7) + 1;
-}
-
 std::string Formatted(std::string_view Fmt, TDateTime D) {
     std::string s;
     DateTimeToString(s, Fmt, D);

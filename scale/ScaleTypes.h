@@ -9,6 +9,13 @@
 
 namespace kv {
 
+// Day of week, Sunday 1 .. Saturday 7, of the whole day of Day (1899-12-30,
+// day 0, is a Saturday). Unlike DayOfWeek it takes any double: NaN reads as
+// day 0 and far days saturate, as Trunc has it.
+inline int WeekdayOf(TDateTime Day) {
+    return static_cast<int>(((Trunc(Day) % 7) + 13) % 7) + 1;
+}
+
 enum TkvHiddenHoursEnum : uint8_t {
     thh00,
     thh01,

@@ -10,19 +10,6 @@ namespace kv {
 
 namespace {
 
-// Inline copies of the run-time library's Trunc and Frac, same results: the
-// conversions run them several times for every date they map.
-inline int64_t TruncDay(double X) {
-    if (std::isnan(X)) return 0;
-    if (X >= 9.2233720368547758e18) return INT64_MAX;
-    if (X <= -9.2233720368547758e18) return INT64_MIN;
-    return static_cast<int64_t>(X);
-}
-inline double FracDay(double X) {
-    if (!std::isfinite(X)) return std::isnan(X) ? X : 0.0;
-    return X - std::trunc(X);
-}
-
 // The calendar's range; dates beyond it are treated as its ends so that the
 // day loops stay bounded whatever a caller passes.
 constexpr double FirstCalendarDay = -693593.0;
@@ -35,11 +22,7 @@ double ClampToCalendar(double X) {
 // Milliseconds since midnight of the time of day of X, rounded to the
 // millisecond; a time that rounds up to midnight reads as 0.
 int32_t MillisecondOfDay(double X) {
-    // Adding and taking away 2^52 rounds a value in [0, 2^52) to the nearest
-    // integer, halves to even, as nearbyint does, without a library call.
-    constexpr double TwoPow52 = 4503599627370496.0;
-    const double ms = (std::fabs(FracDay(X)) * MSecsPerDay + TwoPow52) - TwoPow52;
-    return static_cast<int32_t>(ms) % MSecsPerDay;
+    return static_cast<int32_t>(Round(std::fabs(Frac(X)) * MSecsPerDay) % MSecsPerDay);
 }
 
 constexpr int32_t MsPerHour = 3600000;
@@ -60,7 +43,7 @@ double TimeAxis::VisibleDayLength(TDateTime Day) const {
 double TimeAxis::VisibleWeekLength() {
     if (m_weekLengthDirty) {
         // Seven consecutive days hold each weekday once.
-        const double first = static_cast<double>(TruncDay(EncodeDate(2002, 1, 1)));
+        const double first = static_cast<double>(Trunc(EncodeDate(2002, 1, 1)));
         m_weekLengthCache = 0;
         for (int I = 0; I < 7; ++I)
             m_weekLengthCache += VisibleDayLength(first + I);
@@ -71,8 +54,8 @@ double TimeAxis::VisibleWeekLength() {
 
 double TimeAxis::VisibleInDay(TDateTime Day, double S, double L) const {
     if (IsHiddenWeekday(Day)) return 0;
-    L = FracDay(L);
-    S = FracDay(S);
+    L = Frac(L);
+    S = Frac(S);
     if (L <= 0 || L >= 1) return L;
     const int32_t startMs = MillisecondOfDay(S);
     const int H1 = startMs / MsPerHour;
@@ -116,17 +99,17 @@ double TimeAxis::VisibleDuration(TDateTime From, TDateTime To) {
         std::swap(A, B);
         Sign = -1;
     }
-    const double ta = static_cast<double>(TruncDay(A)), tb = static_cast<double>(TruncDay(B));
+    const double ta = static_cast<double>(Trunc(A)), tb = static_cast<double>(Trunc(B));
     double Acc;
     if (ta == tb) {
-        Acc = VisibleInDay(tb, FracDay(A), FracDay(B) - FracDay(A));
+        Acc = VisibleInDay(tb, Frac(A), Frac(B) - Frac(A));
     } else {
-        double Head = 1 - FracDay(A);
+        double Head = 1 - Frac(A);
         if (Head == 1) Head = 0;
-        Acc = VisibleInDay(ta, FracDay(A), Head) + VisibleInDay(tb, 0, FracDay(B));
+        Acc = VisibleInDay(ta, Frac(A), Head) + VisibleInDay(tb, 0, Frac(B));
     }
-    double D = FracDay(A) == 0 ? ta : static_cast<double>(TruncDay(A + 1));
-    const double Last = static_cast<double>(TruncDay(B - 1));
+    double D = Frac(A) == 0 ? ta : static_cast<double>(Trunc(A + 1));
+    const double Last = static_cast<double>(Trunc(B - 1));
     while (D <= Last) {
         // Any seven consecutive days make one week of visible time.
         if (Last - D > 13) {
@@ -163,7 +146,7 @@ double TimeAxis::Scale() {
 TDateTime TimeAxis::SkipHiddenForward(TDateTime X) const {
     if (!std::isfinite(X)) return X;
     for (int guard = 0; guard < SkipLimit; ++guard) {
-        const double day = static_cast<double>(TruncDay(X));
+        const double day = static_cast<double>(Trunc(X));
         if (IsHiddenWeekday(day)) {
             X = day + 1;
             continue;
@@ -182,7 +165,7 @@ TDateTime TimeAxis::SkipHiddenBackward(TDateTime X) const {
     if (!std::isfinite(X)) return X;
     for (int guard = 0; guard < SkipLimit; ++guard) {
         if (X < 0) return 0;
-        const double day = static_cast<double>(TruncDay(X));
+        const double day = static_cast<double>(Trunc(X));
         if (IsHiddenWeekday(day)) {
             X = X != day ? day : day - OneMillisecond;
             continue;

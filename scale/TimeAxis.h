@@ -61,19 +61,7 @@ public:
     int HiddenDayCount() const { return m_hiddenDayCount; }
     int HiddenHourCount() const { return m_hiddenHourCount; }
     bool IsHiddenHour(unsigned Hour) const { return Hour <= 31 && (m_hiddenHours >> Hour) & 1u; }
-    bool IsHiddenWeekday(TDateTime Day) const {
-        // The weekday of the whole day, Sunday 0; day 0 (1899-12-30) is a
-        // Saturday. Out-of-range days saturate and NaN reads as day 0, as the
-        // run-time library's Trunc has it.
-        int64_t d = 0;
-        if (Day >= 9.2233720368547758e18)
-            d = INT64_MAX;
-        else if (Day <= -9.2233720368547758e18)
-            d = INT64_MIN;
-        else if (Day == Day)
-            d = static_cast<int64_t>(Day);
-        return (m_hiddenDays >> (((d % 7) + 13) % 7)) & 1u;
-    }
+    bool IsHiddenWeekday(TDateTime Day) const { return (m_hiddenDays >> (WeekdayOf(Day) - 1)) & 1u; }
 
     // Visible time.
     double VisibleDayLength(TDateTime Day) const;

@@ -168,18 +168,6 @@ int DayOfWeek(TDateTime value) {
     return DateTimeToTimeStamp(value).Date % 7 + 1;
 }
 
-int64_t Trunc(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 9.2233720368547758e18) return INT64_MAX;
-    if (value <= -9.2233720368547758e18) return INT64_MIN;
-    return static_cast<int64_t>(value);
-}
-
-double Frac(double value) {
-    if (!std::isfinite(value)) return std::isnan(value) ? value : 0.0;
-    return value - std::trunc(value);
-}
-
 TDateTime ComposeDateTime(TDateTime date, TDateTime time) {
     double day = std::trunc(date);
     double fraction = std::fabs(Frac(time));

@@ -10,6 +10,7 @@
 // The calendar is the proleptic Gregorian one from 0001-01-01 to 9999-12-31.
 // Anything outside it (or NaN and infinities) is an EConvertError, never a
 // made-up date.
+#include <cmath>
 #include <cstdint>
 
 namespace kv {
@@ -66,9 +67,18 @@ void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour,
 int DayOfWeek(TDateTime value);
 
 // Toward zero. NaN gives 0 and values beyond the 64-bit range saturate, as Round does.
-int64_t Trunc(double value);
+// Inline: the time axis runs it several times for every date it maps.
+inline int64_t Trunc(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9.2233720368547758e18) return INT64_MAX;
+    if (value <= -9.2233720368547758e18) return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
 // The fractional part, with the sign of the value.
-double Frac(double value);
+inline double Frac(double value) {
+    if (!std::isfinite(value)) return std::isnan(value) ? value : 0.0;
+    return value - std::trunc(value);
+}
 
 // Joins a date (whole days) and a time of day under the negative-date
 // convention. Before 1899-12-30 "date + time" is wrong (-1 + 0.25 reads as
