@@ -15,10 +15,6 @@ namespace {
 // How close to an edge a hovering drag has to come to scroll.
 constexpr int AutoScrollMargin = 5;
 
-bool IsMouseMessage(UINT msg) {
-    return msg >= WM_MOUSEFIRST && msg <= WM_MOUSEWHEEL;
-}
-
 // Runs a step of the clean-up after a failure without letting a second
 // failure replace the first one.
 template <class F> void Quietly(F step) {

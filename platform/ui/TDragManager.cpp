@@ -159,7 +159,7 @@ bool TDragManager::HandleMessage(HWND hwnd, const TMessage& message) {
         End(false);
         return false;
     default:
-        return m_started && message.Msg >= WM_MOUSEFIRST && message.Msg <= WM_MOUSELAST;
+        return m_started && IsMouseMessage(message.Msg);
     }
 }
 

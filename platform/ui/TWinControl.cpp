@@ -11,10 +11,6 @@ namespace kv {
 
 namespace {
 
-bool IsMouseMessage(UINT msg) {
-    return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST;
-}
-
 TShiftState KeyShift() {
     TShiftState s;
     if (GetKeyState(VK_SHIFT) < 0) s += ssShift;
