@@ -16,10 +16,12 @@ namespace {
 // The control that holds the mouse: a windowless one borrows its parent's window.
 TControl* g_captureControl = nullptr;
 
+void WriteToStandardError(const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+}
+
 TExceptionHandler& ExceptionHandler() {
-    static TExceptionHandler handler = [](const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-    };
+    static TExceptionHandler handler = WriteToStandardError;
     return handler;
 }
 
@@ -49,8 +51,7 @@ TShiftState KeyboardShiftState() {
 
 TExceptionHandler SetApplicationExceptionHandler(TExceptionHandler handler) {
     TExceptionHandler old = ExceptionHandler();
-    ExceptionHandler() = handler ? std::move(handler)
-                                 : [](const std::exception& e) { std::fprintf(stderr, "%s\n", e.what()); };
+    ExceptionHandler() = handler ? std::move(handler) : TExceptionHandler(WriteToStandardError);
     return old;
 }
 
@@ -114,14 +115,18 @@ bool TControl::CanResize(int& newWidth, int& newHeight) {
     return resize;
 }
 
-void TControl::SetBounds(int left, int top, int width, int height) {
+bool TControl::AcceptBounds(int& left, int& top, int& width, int& height) {
     ClampBounds(left, top, width, height);
     if ((width != m_width || height != m_height) && !CanResize(width, height)) {
         width = m_width;
         height = m_height;
     }
     ClampBounds(left, top, width, height);
-    if (left == m_left && top == m_top && width == m_width && height == m_height) return;
+    return left != m_left || top != m_top || width != m_width || height != m_height;
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    if (!AcceptBounds(left, top, width, height)) return;
     bool resized = width != m_width || height != m_height;
     Invalidate();
     SetBoundsFields(left, top, width, height);
@@ -206,10 +211,7 @@ void TControl::SetColor(TColor color) {
     m_color = color;
     m_parentColor = false;
     ColorChanged();
-    if (auto* w = dynamic_cast<TWinControl*>(this)) {
-        TMessage m{CM_PARENTCOLORCHANGED, 0, 0, 0};
-        w->Broadcast(m);
-    }
+    NotifyChildren(CM_PARENTCOLORCHANGED);
 }
 
 void TControl::SetParentColor(bool value) {
@@ -222,8 +224,12 @@ void TControl::ParentColorChanged() {
     if (!m_parentColor || !m_parent || m_color == m_parent->Color()) return;
     m_color = m_parent->Color();
     ColorChanged();
+    NotifyChildren(CM_PARENTCOLORCHANGED);
+}
+
+void TControl::NotifyChildren(UINT msg) {
     if (auto* w = dynamic_cast<TWinControl*>(this)) {
-        TMessage m{CM_PARENTCOLORCHANGED, 0, 0, 0};
+        TMessage m{msg, 0, 0, 0};
         w->Broadcast(m);
     }
 }
@@ -252,10 +258,7 @@ void TControl::ParentFontChanged() {
 void TControl::FontChangedInternal() {
     if (!m_assigningFont) m_parentFont = false;
     FontChanged();
-    if (auto* w = dynamic_cast<TWinControl*>(this)) {
-        TMessage m{CM_PARENTFONTCHANGED, 0, 0, 0};
-        w->Broadcast(m);
-    }
+    NotifyChildren(CM_PARENTFONTCHANGED);
 }
 
 void TControl::SetCaption(const std::string& text) {

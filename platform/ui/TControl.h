@@ -202,6 +202,11 @@ protected:
     void SetBoundsFields(int left, int top, int width, int height);
     // Holds bounds within MaxControlCoordinate, sizes at least 0.
     static void ClampBounds(int& left, int& top, int& width, int& height);
+    // The bounds a SetBounds takes: clamped, with a new size that CanResize
+    // may change or refuse. False when nothing would change.
+    bool AcceptBounds(int& left, int& top, int& width, int& height);
+    // A windowed control passes a change its children may follow on to them.
+    void NotifyChildren(UINT msg);
 
     TControlStyle m_controlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     TControlState m_controlState;

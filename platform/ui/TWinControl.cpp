@@ -11,12 +11,9 @@ namespace kv {
 
 namespace {
 
+// Key events carry the modifier keys, not the mouse buttons.
 TShiftState KeyShift() {
-    TShiftState s;
-    if (GetKeyState(VK_SHIFT) < 0) s += ssShift;
-    if (GetKeyState(VK_CONTROL) < 0) s += ssCtrl;
-    if (GetKeyState(VK_MENU) < 0) s += ssAlt;
-    return s;
+    return KeyboardShiftState() * TShiftState{ssShift, ssCtrl, ssAlt};
 }
 
 } // namespace
@@ -342,13 +339,7 @@ bool TWinControl::Showing() const {
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
-    ClampBounds(left, top, width, height);
-    if ((width != Width() || height != Height()) && !CanResize(width, height)) {
-        width = Width();
-        height = Height();
-    }
-    ClampBounds(left, top, width, height);
-    if (left == Left() && top == Top() && width == Width() && height == Height()) return;
+    if (!AcceptBounds(left, top, width, height)) return;
     bool resized = width != Width() || height != Height();
     SetBoundsFields(left, top, width, height);
     if (m_handle) {
