@@ -93,7 +93,6 @@ struct DoLaterState {
     std::condition_variable RunningDone;
     TDoLaterContainer* First = nullptr;
     TDoLaterContainer* Last = nullptr;
-    size_t Count = 0;
     std::unordered_set<TDoLaterContainer*, CallHash, CallEqual> Waiting;
     std::unordered_map<TDoLaterHandler, HandlerChain, HandlerHash> ByHandler;
     TDoLaterWinPerThread Hidden;
@@ -118,7 +117,6 @@ void Link(DoLaterState& s, TDoLaterContainer* c) {
     c->Prev = s.Last;
     (s.Last ? s.Last->Next : s.First) = c;
     s.Last = c;
-    ++s.Count;
     s.Waiting.insert(c);
     HandlerChain& chain = s.ByHandler[c->Handler];
     c->SamePrev = chain.Last;
@@ -129,7 +127,6 @@ void Link(DoLaterState& s, TDoLaterContainer* c) {
 void Unlink(DoLaterState& s, TDoLaterContainer* c) {
     (c->Prev ? c->Prev->Next : s.First) = c->Next;
     (c->Next ? c->Next->Prev : s.Last) = c->Prev;
-    --s.Count;
     s.Waiting.erase(c);
     auto it = s.ByHandler.find(c->Handler);
     if (it != s.ByHandler.end()) {
@@ -304,7 +301,7 @@ void TDoLater::RunQueue() {
 size_t TDoLater::Count() {
     DoLaterState& s = State();
     std::lock_guard lock(s.QueueLock);
-    return s.Count;
+    return s.Waiting.size();
 }
 
 void TDoLater::Startup() {

@@ -56,13 +56,9 @@ void TComponent::InsertComponent(TComponent* component) {
 
 void TComponent::RemoveComponent(TComponent* component) {
     if (!component || component->m_owner != this) return;
-    Remove(component);
+    Erase(m_components, component);
     component->m_owner = nullptr;
     Notification(component, opRemove);
-}
-
-void TComponent::Remove(TComponent* component) {
-    m_components.erase(std::remove(m_components.begin(), m_components.end(), component), m_components.end());
 }
 
 void TComponent::DestroyComponents() {

@@ -52,8 +52,6 @@ protected:
     virtual void Loaded();
 
 private:
-    void Remove(TComponent* component);
-
     TComponent* m_owner = nullptr; // not owned
     std::string m_name;
     TComponentState m_componentState;
