@@ -1,9 +1,7 @@
 #include "scale/TkvDateScaler.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "platform/rtl/Clock.h"
 #include "platform/win/InputApi.h"
@@ -16,15 +14,6 @@ namespace {
 constexpr double TwoSeconds = 2.0 / 86400;
 constexpr double FiveSeconds = 5.0 / 86400;
 constexpr double OneMinute = 1.0 / 1440;
-
-// Waits between animation steps on the clock in force, so that a virtual
-// clock moves on instead of the test waiting.
-void WaitMs(unsigned ms) {
-    if (auto* virtualClock = dynamic_cast<VirtualClock*>(&CurrentClock()))
-        virtualClock->Advance(ms);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 } // namespace
 
@@ -306,7 +295,7 @@ void TkvDateScaler::AnimatedZoom(int Pixel, int Steps, double EndScale) {
         m_axis.ChangePending = true;
         Refresh();
         Previous = Scale();
-        WaitMs(10);
+        CurrentClock().Sleep(10);
     }
 }
 
@@ -331,7 +320,7 @@ void TkvDateScaler::AnimateScaleTransition_Date(TDateTime aEndingStart, TDateTim
         if (OnAnimateChange) OnAnimateChange(this);
         m_axis.ChangePending = true;
         Refresh();
-        WaitMs(10);
+        CurrentClock().Sleep(10);
     }
 }
 

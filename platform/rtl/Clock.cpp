@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace kv {
 
@@ -24,6 +25,10 @@ TDateTime SystemClock::Now() const {
     localtime_r(&seconds, &local);
     double localSeconds = static_cast<double>(seconds) + static_cast<double>(local.tm_gmtoff);
     return UnixDateDelta + (localSeconds + static_cast<double>(ms % 1000) / 1000.0) / 86400.0;
+}
+
+void SystemClock::Sleep(uint64_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 Clock& CurrentClock() { return *g_clock.load(); }

@@ -15,12 +15,15 @@ public:
     virtual uint64_t TickMs() const = 0;
     // Local date and time.
     virtual TDateTime Now() const = 0;
+    // Waits ms milliseconds of this clock: a virtual clock moves on at once.
+    virtual void Sleep(uint64_t ms) = 0;
 };
 
 class SystemClock : public Clock {
 public:
     uint64_t TickMs() const override;
     TDateTime Now() const override;
+    void Sleep(uint64_t ms) override;
 };
 
 // A clock that moves only when told to.
@@ -30,6 +33,7 @@ public:
     uint64_t TickMs() const override { return m_ticks.load(); }
     TDateTime Now() const override { return m_start + static_cast<double>(m_ticks.load()) / 86400000.0; }
     void Advance(uint64_t ms) { m_ticks += ms; }
+    void Sleep(uint64_t ms) override { Advance(ms); }
 
 private:
     TDateTime m_start;
