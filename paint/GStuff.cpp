@@ -105,10 +105,10 @@ void GStuff::DrawCornerHandles(TCanvas& Canvas, const TRect& Rect) {
 TDateTime GStuff::StrToDateMonthNames(const std::string& S, const TFormatSettings& Settings) {
     std::string text = S;
     if (UpperCase(Settings.ShortDateFormat).find("MMM") != std::string::npos) {
-        // The names are those the settings in force write, so that a change
-        // of locale is followed.
+        // The names are those of the settings in force, so that a change of
+        // locale is followed.
         for (int month = 1; month <= 12; ++month) {
-            const std::string name = FormatDateTime("mmm", EncodeDate(2003, month, 1), Settings);
+            const std::string& name = Settings.ShortMonthNames[month];
             const size_t at = name.empty() ? std::string::npos : text.find(name);
             if (at != std::string::npos) text.replace(at, name.size(), IntToStr(month));
         }
