@@ -58,12 +58,14 @@ public:
 
 private:
     [[noreturn]] void Invalid() const {
-        throw EConvertError("Format " + QuoteText(Spec()) + " invalid or incompatible with argument");
+        throw EConvertError("Format " + QuoteText(Directive()) + " invalid or incompatible with argument");
     }
-    [[noreturn]] void Missing() const { throw EConvertError("No argument for format " + QuoteText(Spec())); }
-    std::string_view Spec() const {
+    [[noreturn]] void Missing() const {
+        throw EConvertError("No argument for format " + QuoteText(Directive()));
+    }
+    std::string_view Directive() const {
         size_t end = m_pos < m_format.size() ? m_pos + 1 : m_format.size();
-        return m_format.substr(m_specStart, end - m_specStart);
+        return m_format.substr(m_directiveStart, end - m_directiveStart);
     }
     const FormatArg& NextArg() {
         if (m_argIndex >= m_args.size()) Missing();
@@ -79,7 +81,7 @@ private:
     const TFormatSettings& m_fs;
     std::string m_out;
     size_t m_pos = 0;
-    size_t m_specStart = 0;
+    size_t m_directiveStart = 0;
     size_t m_argIndex = 0;
 };
 
@@ -92,7 +94,7 @@ std::string Formatter::Run() {
             break;
         }
         m_out.append(m_format.substr(m_pos, percent - m_pos));
-        m_specStart = percent;
+        m_directiveStart = percent;
         m_pos = percent + 1;
         if (m_pos < m_format.size() && m_format[m_pos] == '%') {
             m_out += '%';

@@ -194,9 +194,9 @@ def load_typelib(path):
     """Loads a generated data module (NAME_typelib.py) so that attribute
     access knows properties from methods and enumerations by name."""
     name = os.path.splitext(os.path.basename(path))[0]
-    spec = importlib.util.spec_from_file_location('kvcom_typelib_' + name, path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location('kvcom_typelib_' + name, path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     for iid, info in module.INTERFACES.items():
         _typelibs[iid.upper()] = info
     return module
