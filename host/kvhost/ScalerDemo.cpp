@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "paint/TkvSplitter.h"
+#include "host/kvhost/DemoWindow.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TPanel.h"
 #include "platform/win/Headless.h"
-#include "platform/win/MessageApi.h"
 #include "platform/win/X11Display.h"
 #include "scale/TkvDateScaler.h"
 
@@ -115,15 +114,6 @@ int WritePictures(const std::string& dir) {
     return 0;
 }
 
-TPanel* NewPanel(TWinControl& parent, TComponent* owner, const char* caption, TAlign align) {
-    auto* panel = new TPanel(owner); // freed by its owner
-    panel->SetParent(&parent);
-    panel->SetCaption(caption);
-    panel->SetColor(clWindow);
-    panel->SetAlign(align);
-    return panel;
-}
-
 std::string WindowText(TkvDateScaler& scaler) {
     return FormatDateTime("c", scaler.Start()) + "  to  " + FormatDateTime("c", scaler.Stop());
 }
@@ -134,14 +124,10 @@ int ShowWindow(const std::string& png) {
     TForm form(nullptr);
     form.SetCaption("kvhost scaler");
     form.SetBounds(40, 40, 1000, 420);
-    TPanel* left = NewPanel(form, &form, "Rows", alLeft);
+    TPanel* left = kvhost::NewPanel(form, &form, "Rows", alLeft);
     left->SetWidth(200);
-    auto* splitter = new TkvSplitter(&form); // freed by the form
-    splitter->SetParent(&form);
-    splitter->SetWidth(4);
-    splitter->SetLeft(left->Width());
-    splitter->SetBeveled(true);
-    TPanel* right = NewPanel(form, &form, "", alClient);
+    kvhost::NewSplitterBeside(form, *left);
+    TPanel* right = kvhost::NewPanel(form, &form, "", alClient);
     right->SetBevelOuter(bvNone);
     auto* scaler = new TkvDateScaler(&form); // freed by the form
     scaler->SetParent(right);
@@ -150,28 +136,19 @@ int ShowWindow(const std::string& png) {
     scaler->SetAlign(alTop);
     scaler->SetStart(EncodeDate(2024, 3, 4));
     scaler->SetStop(EncodeDate(2024, 3, 18));
-    TPanel* area = NewPanel(*right, &form, "", alClient);
+    TPanel* area = kvhost::NewPanel(*right, &form, "", alClient);
     area->SetCaption(WindowText(*scaler));
     scaler->OnChange = TNotifyEvent::Closure([&](TObject*) { area->SetCaption(WindowText(*scaler)); });
     std::printf("Drag on the scale to zoom, Ctrl+drag to pan, hold an arrow to step;\n"
                 "drag the bar right of the rows to resize. Close the window to end.\n");
     std::fflush(stdout);
     form.Show();
-    MSG msg;
     if (!png.empty()) {
-        while (PeekMessage(msg)) {
-            TranslateMessage(msg);
-            DispatchMessage(msg);
-        }
-        if (Headless::CaptureToPNG(form.Handle(), png)) return 0;
+        if (kvhost::WritePicture(form, png)) return 0;
         std::fprintf(stderr, "kvhost scaler: cannot write %s\n", png.c_str());
         return 1;
     }
-    while (form.Visible() && GetMessage(msg)) {
-        if (msg.message == WM_CLOSE && msg.hwnd == form.Handle()) break;
-        TranslateMessage(msg);
-        DispatchMessage(msg);
-    }
+    kvhost::RunUntilClosed(form);
     return 0;
 }
 

@@ -4,26 +4,16 @@
 #include <cstring>
 #include <string>
 
+#include "host/kvhost/DemoWindow.h"
 #include "paint/TkvSplitter.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TPanel.h"
 #include "platform/win/Headless.h"
-#include "platform/win/MessageApi.h"
 #include "platform/win/X11Display.h"
 
 using namespace kv;
 
 namespace {
-
-TPanel* NewPanel(TForm& form, const char* caption, TAlign align) {
-    auto* panel = new TPanel(&form); // freed by the form
-    panel->SetParent(&form);
-    panel->SetCaption(caption);
-    panel->SetColor(clWindow);
-    panel->SetWidth(200);
-    panel->SetAlign(align);
-    return panel;
-}
 
 // Drags the splitter by dx pixels as a user would, on the headless screen.
 void DragSplitter(TkvSplitter& splitter, int dx) {
@@ -60,13 +50,10 @@ int SplitterDemo(int argc, char** argv) {
     TForm form(nullptr);
     form.SetCaption("kvhost splitter");
     form.SetBounds(40, 40, 640, 400);
-    TPanel* left = NewPanel(form, "Tree", alLeft);
-    auto* splitter = new TkvSplitter(&form); // freed by the form
-    splitter->SetParent(&form);
-    splitter->SetWidth(4);
-    splitter->SetLeft(left->Width());
-    splitter->SetBeveled(true);
-    TPanel* right = NewPanel(form, "Scaler area: drag the bar on its left", alClient);
+    TPanel* left = kvhost::NewPanel(form, &form, "Tree", alLeft);
+    left->SetWidth(200);
+    TkvSplitter* splitter = kvhost::NewSplitterBeside(form, *left);
+    TPanel* right = kvhost::NewPanel(form, &form, "Scaler area: drag the bar on its left", alClient);
     // A drag that resized reports twice (applied, then ended); print each size once.
     int shown = left->Width();
     splitter->OnMoved = TNotifyEvent::Closure([&](TObject*) {
@@ -86,13 +73,14 @@ int SplitterDemo(int argc, char** argv) {
         }
         return 0;
     }
-    MSG msg;
-    while (form.Visible() && GetMessage(msg)) {
-        if (msg.message == WM_CLOSE && msg.hwnd == form.Handle()) break;
-        TranslateMessage(msg);
-        DispatchMessage(msg);
-        if (!png.empty()) Headless::CaptureToPNG(form.Handle(), png);
+    // With a picture file the window is drawn once and written, as the other programs do.
+    int result = 0;
+    if (png.empty())
+        kvhost::RunUntilClosed(form);
+    else if (!kvhost::WritePicture(form, png)) {
+        std::fprintf(stderr, "kvhost: cannot write %s\n", png.c_str());
+        result = 1;
     }
     CloseX11Display();
-    return 0;
+    return result;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/kvhost/DemoWindow.h"
 #include "host/kvhost/ScalerDemo.h"
 #include "host/kvhost/SplitterDemo.h"
 #include "host/kvhost/WidgetsWindow.h"
@@ -57,24 +58,11 @@ int Widgets(int argc, char** argv) {
     }
     auto form = kvhost::BuildWidgetsWindow();
     form->Show();
-    kv::HWND h = form->Handle();
-    // Everything the window needs painted, before a picture or the loop.
-    kv::MSG msg;
-    while (kv::PeekMessage(msg)) {
-        kv::TranslateMessage(msg);
-        kv::DispatchMessage(msg);
-    }
-    kv::UpdateWindow(h);
-    if (png && !kv::Headless::CaptureToPNG(h, png)) {
+    if (png && !kvhost::WritePicture(*form, png)) {
         std::fprintf(stderr, "kvhost widgets: cannot write %s\n", png);
         return 1;
     }
-    if (window && !png) {
-        while (kv::IsWindow(h) && kv::IsWindowVisible(h) && kv::GetMessage(msg)) {
-            kv::TranslateMessage(msg);
-            kv::DispatchMessage(msg);
-        }
-    }
+    if (window && !png) kvhost::RunUntilClosed(*form);
     form.reset();
     if (window) kv::CloseX11Display();
     return 0;

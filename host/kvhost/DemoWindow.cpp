@@ -1,0 +1,54 @@
+#include "host/kvhost/DemoWindow.h"
+
+#include "platform/win/Headless.h"
+#include "platform/win/MessageApi.h"
+#include "platform/win/PaintApi.h"
+#include "platform/win/WindowApi.h"
+
+namespace kvhost {
+
+using namespace kv;
+
+TPanel* NewPanel(TWinControl& parent, TComponent* owner, const char* caption, TAlign align) {
+    auto* panel = new TPanel(owner); // freed by its owner
+    panel->SetParent(&parent);
+    panel->SetCaption(caption);
+    panel->SetColor(clWindow);
+    panel->SetAlign(align);
+    return panel;
+}
+
+TkvSplitter* NewSplitterBeside(TForm& form, const TControl& left) {
+    auto* splitter = new TkvSplitter(&form); // freed by the form
+    splitter->SetParent(&form);
+    splitter->SetWidth(4);
+    splitter->SetLeft(left.Left() + left.Width());
+    splitter->SetBeveled(true);
+    return splitter;
+}
+
+void PumpPending() {
+    MSG msg;
+    while (PeekMessage(msg)) {
+        TranslateMessage(msg);
+        DispatchMessage(msg);
+    }
+}
+
+bool WritePicture(TForm& form, const std::string& path) {
+    PumpPending();
+    UpdateWindow(form.Handle());
+    return Headless::CaptureToPNG(form.Handle(), path);
+}
+
+void RunUntilClosed(TForm& form) {
+    const HWND h = form.Handle();
+    MSG msg;
+    while (IsWindow(h) && form.Visible() && GetMessage(msg)) {
+        if (msg.message == WM_CLOSE && msg.hwnd == h) break;
+        TranslateMessage(msg);
+        DispatchMessage(msg);
+    }
+}
+
+} // namespace kvhost

@@ -1,0 +1,23 @@
+#pragma once
+// What the windows of kvhost's programs share: plain panels, the splitter
+// beside a left panel, and running or picturing a form.
+#include <string>
+
+#include "paint/TkvSplitter.h"
+#include "platform/ui/TForm.h"
+#include "platform/ui/TPanel.h"
+
+namespace kvhost {
+
+// A panel on the window colour with a caption, aligned in parent and freed by owner.
+kv::TPanel* NewPanel(kv::TWinControl& parent, kv::TComponent* owner, const char* caption, kv::TAlign align);
+// A bevelled splitter of the form, just right of left, that resizes it.
+kv::TkvSplitter* NewSplitterBeside(kv::TForm& form, const kv::TControl& left);
+// Handles every message waiting, painting included, without blocking.
+void PumpPending();
+// Draws what waits and writes a picture of the form; false when the file cannot be written.
+bool WritePicture(kv::TForm& form, const std::string& path);
+// The message loop, until the form is closed, hidden or gone.
+void RunUntilClosed(kv::TForm& form);
+
+} // namespace kvhost
