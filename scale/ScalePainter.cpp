@@ -100,9 +100,6 @@ void ScalePainter::DrawAll(TCanvas& C, const TRect& R, TimeAxis& Axis, const Sca
         C.Brush().SetColor(clRed);
         C.DrawFocusRect({0, 0, Ctx.Width, Ctx.Height});
     }
-    // The labels leave the brush hollow; the owner's next paint fills its
-    // background with this canvas, and a hollow brush would fill nothing.
-    C.Brush().SetStyle(bsSolid);
 }
 
 void ScalePainter::Ticks(Pass& p, bool Lower) {
