@@ -1,6 +1,7 @@
 #include "platform/ui/THintWindow.h"
 
 #include "platform/ui/Frame3D.h"
+#include "platform/ui/TMeasureCanvas.h"
 
 namespace kv {
 
@@ -23,13 +24,9 @@ void THintWindow::CreateParams(TCreateParams& params) {
 }
 
 TRect THintWindow::CalcHintRect(int maxWidth, const std::string& hint) {
-    HDC dc = GetDC(0);
-    TCanvas canvas(dc);
-    canvas.Font().Assign(Font());
+    TMeasureCanvas canvas(Font());
     TRect r{0, 0, maxWidth, 0};
     canvas.DrawText(hint, r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
-    canvas.SetHandle(0);
-    ReleaseDC(0, dc);
     return {0, 0, r.Right + 2 * (kMargin + 1) + 2, r.Bottom + 2 * (kMargin + 1)};
 }
 

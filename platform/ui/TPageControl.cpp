@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Frame3D.h"
+#include "platform/ui/TMeasureCanvas.h"
 
 namespace kv {
 
@@ -82,9 +83,7 @@ void TPageControl::ChangeActivePage(TTabSheet* page, bool notify) {
 }
 
 TRect TPageControl::TabRect(int index) {
-    HDC dc = GetDC(0);
-    TCanvas canvas(dc);
-    canvas.Font().Assign(Font());
+    TMeasureCanvas canvas(Font());
     int x = 2;
     TRect result;
     for (int i = 0; i < PageCount(); ++i) {
@@ -97,8 +96,6 @@ TRect TPageControl::TabRect(int index) {
         }
         x += width;
     }
-    canvas.SetHandle(0);
-    ReleaseDC(0, dc);
     return result;
 }
 

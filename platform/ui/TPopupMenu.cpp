@@ -4,6 +4,7 @@
 
 #include "platform/ui/Frame3D.h"
 #include "platform/ui/TCustomControl.h"
+#include "platform/ui/TMeasureCanvas.h"
 
 namespace kv {
 
@@ -59,16 +60,14 @@ public:
 
     void Open(int x, int y) {
         auto entries = Entries();
-        HDC measure = GetDC(0);
-        TCanvas canvas(measure);
-        canvas.Font().Assign(Font());
         int width = 100, height = 4;
-        for (TMenuItem* item : entries) {
-            width = std::max(width, canvas.TextWidth(item->Caption()) + kTextIndent + 24);
-            height += item->IsLine() ? kLineHeight : kItemHeight;
+        {
+            TMeasureCanvas canvas(Font());
+            for (TMenuItem* item : entries) {
+                width = std::max(width, canvas.TextWidth(item->Caption()) + kTextIndent + 24);
+                height += item->IsLine() ? kLineHeight : kItemHeight;
+            }
         }
-        canvas.SetHandle(0);
-        ReleaseDC(0, measure);
         int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
         if (sw > 0 && x + width > sw) x = std::max(0, sw - width);
         if (sh > 0 && y + height > sh) y = std::max(0, y - height);
