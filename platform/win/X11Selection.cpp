@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/rtl/Utf8.h"
+
 #include <X11/Xatom.h>
 
 namespace kv {
@@ -21,22 +23,12 @@ std::string Latin1FromUtf8(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
+        char32_t cp = 0;
+        if (!utf8::Next(text, i, cp)) {
+            cp = U'?'; // a byte that starts no character
             ++i;
-            continue;
         }
-        size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (length == 2 && i + 1 < text.size()) {
-            unsigned code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-            out.push_back(code < 0x100 ? static_cast<char>(code) : '?');
-        } else {
-            out.push_back('?');
-        }
-        i += 1;
-        while (--length > 0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-            ++i;
+        out.push_back(cp < 0x100 ? static_cast<char>(cp) : '?');
     }
     return out;
 }
@@ -44,15 +36,8 @@ std::string Latin1FromUtf8(const std::string& text) {
 std::string Utf8FromLatin1(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out.push_back(ch);
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
+    for (char ch : text)
+        utf8::Append(out, static_cast<unsigned char>(ch));
     return out;
 }
 
