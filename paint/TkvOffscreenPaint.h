@@ -47,6 +47,17 @@ public:
     virtual void BeginUpdate();
     // Releases one level of the lock and invalidates, whatever the level now is.
     virtual void EndUpdate();
+    // Runs Change inside one level of the lock, released also when Change fails.
+    template <class F> void Updating(F&& Change) {
+        BeginUpdate();
+        try {
+            Change();
+        } catch (...) {
+            EndUpdate();
+            throw;
+        }
+        EndUpdate();
+    }
     // Paints the content into DC with its point (0, 0) at (X, Y). Scaled lays
     // the content out at the scaled size. The DC comes back as it was, the
     // bounds and the print nesting too, also when painting fails.

@@ -51,14 +51,7 @@ bool TkvDateScaler::AxisLimitScaling(TDateTime AStart, TDateTime AStop, double A
 }
 
 void TkvDateScaler::ZoomAt(int Pixel, double NewScale, TDateTime ADate) {
-    BeginUpdate();
-    try {
-        m_axis.ZoomAt(Pixel, NewScale, ADate);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    Updating([&] { m_axis.ZoomAt(Pixel, NewScale, ADate); });
 }
 
 void TkvDateScaler::SetLookAndFeel(TLookAndFeel Value) {
@@ -183,8 +176,7 @@ void TkvDateScaler::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TkvDateScaler::Pan(int Delta) {
-    BeginUpdate();
-    try {
+    Updating([&] {
         const double Span = VisibleSpan();
         const double move = Delta * m_axis.TenPixelDuration / 10;
         TDateTime NewStart = Delta > 0 ? SkipHiddenBackward(SkipHiddenBackward(Start()) - move)
@@ -198,11 +190,7 @@ void TkvDateScaler::Pan(int Delta) {
             SetStart(NewStart);
             SetStop(AddVisible(Start(), Span));
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TkvDateScaler::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -223,8 +211,7 @@ void TkvDateScaler::StepTimerTick(TObject*) {
         return;
     }
     if (!m_stepTimer->Enabled()) return;
-    BeginUpdate();
-    try {
+    Updating([&] {
         double Step = PixelLenToDate(15);
         const double held = Now() - m_pressTime;
         if (held > TwoSeconds) Step *= 3;
@@ -236,26 +223,22 @@ void TkvDateScaler::StepTimerTick(TObject*) {
         else if (SteppingBack())
             NewStart = AddVisible(Start(), -Step);
         if (NewStart != Start() && WithinLimits(NewStart, VisibleSpan() + NewStart)) SetStart(NewStart);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TkvDateScaler::StartStepUp() {
-    m_stepTimer->SetInterval(150);
-    m_automationStepping = true;
-    m_painter.SteppingForward = true;
-    m_painter.SteppingBack = false;
-    m_stepTimer->SetEnabled(true);
+    StartAutomationStepping(true);
 }
 
 void TkvDateScaler::StartStepDown() {
+    StartAutomationStepping(false);
+}
+
+void TkvDateScaler::StartAutomationStepping(bool Forward) {
     m_stepTimer->SetInterval(150);
     m_automationStepping = true;
-    m_painter.SteppingForward = false;
-    m_painter.SteppingBack = true;
+    m_painter.SteppingForward = Forward;
+    m_painter.SteppingBack = !Forward;
     m_stepTimer->SetEnabled(true);
 }
 
@@ -275,6 +258,13 @@ void TkvDateScaler::StopStep() {
 // step count is held to what can be seen, so no call blocks for long.
 constexpr int MaxAnimationSteps = 1000;
 
+// One step of an animation is announced and shown.
+void TkvDateScaler::ShowAnimationStep() {
+    if (OnAnimateChange) OnAnimateChange(this);
+    m_axis.ChangePending = true;
+    Refresh();
+}
+
 void TkvDateScaler::AnimateScaleTransition(double aEndScale, int aSteps) {
     AnimatedZoom(0, aSteps, aEndScale);
 }
@@ -286,14 +276,10 @@ void TkvDateScaler::AnimatedZoom(int Pixel, int Steps, double EndScale) {
     const TDateTime D = PixelToDate(Pixel);
     double Previous = 0;
     for (int i = 0; i < Steps; ++i) {
-        BeginUpdate();
-        ZoomAt(Pixel, Scale() + Increment, D);
-        EndUpdate();
+        Updating([&] { ZoomAt(Pixel, Scale() + Increment, D); });
         // Done, or no progress (a refused step).
         if (std::fabs(Scale() - EndScale) < 1e-8 || std::fabs(Scale() - Previous) < 1e-8) break;
-        if (OnAnimateChange) OnAnimateChange(this);
-        m_axis.ChangePending = true;
-        Refresh();
+        ShowAnimationStep();
         Previous = Scale();
         CurrentClock().Sleep(10);
     }
@@ -313,13 +299,11 @@ void TkvDateScaler::AnimateScaleTransition_Date(TDateTime aEndingStart, TDateTim
     for (int i = 0; i < aSteps; ++i) {
         const TDateTime NewStop = Stop() + DStop;
         if (!WithinLimits(Start() + DStart, NewStop)) break;
-        BeginUpdate();
-        SetStart(Start() + DStart);
-        SetStop(NewStop);
-        EndUpdate();
-        if (OnAnimateChange) OnAnimateChange(this);
-        m_axis.ChangePending = true;
-        Refresh();
+        Updating([&] {
+            SetStart(Start() + DStart);
+            SetStop(NewStop);
+        });
+        ShowAnimationStep();
         CurrentClock().Sleep(10);
     }
 }

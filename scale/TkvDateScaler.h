@@ -187,6 +187,8 @@ private:
     void Pan(int Delta);
     void AnnounceChange();
     void AnimatedZoom(int Pixel, int Steps, double EndScale);
+    void ShowAnimationStep();
+    void StartAutomationStepping(bool Forward);
 
     TimeAxis m_axis{*this};
     ScaleMarkBuilder m_marks;

@@ -253,6 +253,13 @@ TEST_F(DateScalerTest, AnimatedScaleTransitionSleepsOnTheClock) {
     EXPECT_NEAR(scaler->Stop(), Day(2024, 3, 8), 1e-9);
 }
 
+TEST_F(DateScalerTest, AnAnimationThatFailsReleasesItsUpdateLock) {
+    scaler->OnLimitScaling = TOnLimitScaling::Closure(
+        [](TkvDateScaler*, TDateTime, TDateTime, double) -> bool { throw Exception("refused"); });
+    EXPECT_THROW(scaler->AnimateScaleTransition(2 * scaler->Scale(), 5), Exception);
+    EXPECT_EQ(scaler->UpdateCount(), 0);
+}
+
 TEST_F(DateScalerTest, AHugeStepCountStillEndsAnAnimationSoon) {
     int steps = 0;
     scaler->OnAnimateChange = TNotifyEvent::Closure([&](TObject*) { ++steps; });
