@@ -1,6 +1,7 @@
 #include "platform/ui/TDrawGrid.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/Frame3D.h"
 
@@ -94,10 +95,21 @@ int TDrawGrid::RowHeights(int index) const {
 void TDrawGrid::SetRowHeights(int index, int value) {
     CheckListIndex(index, RowCount());
     CheckSize(value);
+    // Only the drag's own write is the user's, not the writes its handlers make.
+    bool user = std::exchange(m_userSizingNext, false);
     int& height = m_rowHeights[static_cast<size_t>(index)];
     if (height == value) return;
     height = value;
-    HeightsChanged();
+    Invalidate();
+    TAliveGuard alive(this); // a handler may free the grid
+    m_userSizing = user;
+    try {
+        RowHeightsChanged();
+    } catch (...) {
+        if (alive.Alive()) m_userSizing = false;
+        throw;
+    }
+    if (alive.Alive()) m_userSizing = false;
 }
 
 void TDrawGrid::InsertRow(int index) {
@@ -260,18 +272,21 @@ void TDrawGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft && m_sizingRow >= 0) {
         int row = m_sizingRow;
         int height = std::max(0, y - m_grabOffset - m_sizingTop);
-        m_sizingRow = -1;
         Invalidate();
         TAliveGuard alive(this); // a size handler may free the grid
-        m_userSizing = true;
+        m_userSizingNext = true;
         try {
             SetRowHeights(row, height);
         } catch (...) {
-            if (alive.Alive()) m_userSizing = false;
+            if (alive.Alive()) {
+                m_userSizingNext = false;
+                m_sizingRow = -1;
+            }
             throw;
         }
         if (!alive.Alive()) return;
-        m_userSizing = false;
+        m_userSizingNext = false;
+        m_sizingRow = -1;
     }
     TCustomControl::MouseUp(button, shift, x, y);
 }

@@ -102,7 +102,7 @@ public:
     int RowLineAt(int y) const;
     // True while a user's drag applies its new size.
     bool UserSizing() const { return m_userSizing; }
-    // The row being dragged, or -1.
+    // The row being dragged (still while its new height is told), or -1.
     int SizingRow() const { return m_sizingRow; }
 
     TDrawCellEvent OnDrawCell;
@@ -144,6 +144,7 @@ private:
     int m_sizingLine = 0;  // where the dragged line is shown
     int m_grabOffset = 0;  // mouse y minus the line
     bool m_userSizing = false;
+    bool m_userSizingNext = false; // the next row height written is the drag's
 };
 
 } // namespace kv
