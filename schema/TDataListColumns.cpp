@@ -146,7 +146,8 @@ void TDataListColumns::Resync() {
             Header->Sections().Delete(Header->Sections().Count() - 1);
     }
     if (FlippedHeader) FlippedHeader->SetRowCount(n);
-    int newTop = first ? IndexInOrder(first) : -1;
+    // A view scrolled to its start stays there; a scrolled one keeps its first column.
+    int newTop = top > 0 && first ? IndexInOrder(first) : -1;
     if (newTop < 0) newTop = std::clamp(top, 0, std::max(0, n - 1));
     ShowSizesFrom(newTop);
 }
@@ -319,8 +320,10 @@ void TDataListColumns::InsertItemHandler(TkvDataEntity* Entity) {
     int index = Entity->GetIndex();
     column->NormalSize = NewColumnWidth;
     column->FlippedSize = NewColumnHeight;
-    // The first column shown stays the same column: one put in before it is hidden.
-    bool hidden = !m_order.empty() && index <= FirstShownColumn();
+    // The first column shown stays the same column: one put in before it is
+    // hidden. A view scrolled to its start stays there, showing the new column.
+    int top = FirstShownColumn();
+    bool hidden = index < top || (index == top && top > 0);
     {
         BusyScope busy(ResizeBusy);
         m_order.insert(m_order.begin() + std::min<size_t>(static_cast<size_t>(index), m_order.size()), column);
@@ -332,6 +335,7 @@ void TDataListColumns::InsertItemHandler(TkvDataEntity* Entity) {
             Header->Sections()
                 .Insert(std::min(index, Header->Sections().Count()))
                 ->SetWidth(hidden ? 0 : column->NormalSize);
+        if (FlippedHeader) FlippedHeader->SetTopRow(hidden ? top + 1 : top);
     }
     m_geometry.Invalidate();
     if (Owner && Owner->OnInsertItem_Column) Owner->OnInsertItem_Column(Owner, column);
