@@ -8,11 +8,13 @@
 //                      builds the framework's widgets window; --window shows it on
 //                      the X display until it is closed, --png writes what it shows
 //   kvhost scaler      the date scaler in a window, or drawn to PNG files
+//   kvhost schema      the schedule view in a window, or drawn to PNG files
 #include <cstdio>
 #include <cstring>
 
 #include "host/kvhost/DemoWindow.h"
 #include "host/kvhost/ScalerDemo.h"
+#include "host/kvhost/SchemaDemo.h"
 #include "host/kvhost/SplitterDemo.h"
 #include "host/kvhost/WidgetsWindow.h"
 #include "platform/rtl/DateFormat.h"
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(command, "demo") == 0) return Demo(argc, argv);
     if (std::strcmp(command, "scaler") == 0) return ScalerDemo(argc, argv);
+    if (std::strcmp(command, "schema") == 0) return SchemaDemo(argc, argv);
     if (std::strcmp(command, "splitter") == 0) return SplitterDemo(argc, argv);
     if (std::strcmp(command, "widgets") == 0) return Widgets(argc, argv);
     if (std::strcmp(command, "version") == 0) {
