@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "paint/TDoLater.h"
 #include "platform/ui/TMeasureCanvas.h"
@@ -129,6 +130,12 @@ int TDataListColumns::IndexInOrder(const TkvDataEntity_SchemaColumn* Column) con
 void TDataListColumns::Resync() {
     int n = Count();
     bool same = static_cast<int>(m_order.size()) == n;
+    if (same && std::exchange(m_orderKnown, false)) {
+        // An insertion or removal just told where it happened; the ends tell
+        // whether a handler of it reordered the list meanwhile.
+        same = n == 0 || (m_order.front() == GetItem(0) && m_order.back() == GetItem(n - 1));
+        if (same) return;
+    }
     for (int i = 0; same && i < n; ++i)
         same = m_order[static_cast<size_t>(i)] == GetItem(i);
     if (same) return;
@@ -150,6 +157,8 @@ void TDataListColumns::Resync() {
     int newTop = top > 0 && first ? IndexInOrder(first) : -1;
     if (newTop < 0) newTop = std::clamp(top, 0, std::max(0, n - 1));
     ShowSizesFrom(newTop);
+    for (int i = 0; Header && i < n; ++i)
+        Header->Sections().Items(i)->SetText(m_order[static_cast<size_t>(i)]->Text());
 }
 
 void TDataListColumns::HeaderPressed(TPoint Point, int Pos) {
@@ -335,9 +344,11 @@ void TDataListColumns::InsertItemHandler(TkvDataEntity* Entity) {
             Header->Sections()
                 .Insert(std::min(index, Header->Sections().Count()))
                 ->SetWidth(hidden ? 0 : column->NormalSize);
+        if (Header) Header->Sections().Items(std::min(index, Header->Sections().Count() - 1))->SetText(column->Text());
         if (FlippedHeader) FlippedHeader->SetTopRow(hidden ? top + 1 : top);
     }
     m_geometry.Invalidate();
+    m_orderKnown = true;
     if (Owner && Owner->OnInsertItem_Column) Owner->OnInsertItem_Column(Owner, column);
 }
 
@@ -353,6 +364,7 @@ void TDataListColumns::DeleteItemHandler(TkvDataEntity* Entity) {
         // The first shown column left as the last one: the one before it is shown now.
         if (index <= top) ShowSizesFrom(FirstShownColumn());
         m_geometry.Invalidate();
+        m_orderKnown = true;
     }
     if (Owner && Owner->OnDeleteItem_Column) Owner->OnDeleteItem_Column(Owner, Entity);
     if (Owner && Owner->MouseDownColumn == Entity) Owner->MouseDownColumn = nullptr;
@@ -360,13 +372,9 @@ void TDataListColumns::DeleteItemHandler(TkvDataEntity* Entity) {
 
 void TDataListColumns::ContentChangedHandler(TkvDataList* List) {
     try {
+        // Section texts follow their columns at every change of text or
+        // order, so only a reordering has texts to give anew.
         Resync();
-        SectionsBracket bracket(Header);
-        if (Header) {
-            int n = std::min(Count(), Header->Sections().Count());
-            for (int i = 0; i < n; ++i)
-                Header->Sections().Items(i)->SetText(m_order[static_cast<size_t>(i)]->Text());
-        }
     } catch (...) {
         if (FlippedHeader) FlippedHeader->Invalidate();
         if (Owner) {

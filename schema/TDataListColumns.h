@@ -108,6 +108,8 @@ private:
     // The columns in the order the headers show them (the list's, once the
     // handlers of a change have run).
     std::vector<TkvDataEntity_SchemaColumn*> m_order;
+    // An insertion or removal has just brought m_order up to date.
+    bool m_orderKnown = false;
 };
 
 } // namespace kv

@@ -269,6 +269,20 @@ TEST_P(ColumnsTest, SizesStayWithTheirColumnsThroughEveryChange) {
     }
 }
 
+TEST_P(ColumnsTest, ASortKeepsEachColumnsSizeAndText) {
+    AddColumns({40, 60, 80});
+    for (int i = 0; i < 3; ++i)
+        Col(i)->SetText(std::string(1, static_cast<char>('c' - i)));
+    schema->ColumnController->EntityCompare = [](TkvDataEntity* a, TkvDataEntity* b) {
+        return static_cast<TkvDataEntity_SchemaColumn*>(a)->Text().compare(
+            static_cast<TkvDataEntity_SchemaColumn*>(b)->Text());
+    };
+    schema->Columns->Sort(false);
+    EXPECT_EQ(Shown(), (std::vector<int>{80, 60, 40}));
+    EXPECT_EQ(schema->Header->Sections().Items(0)->Text(), "a");
+    EXPECT_EQ(schema->Header->Sections().Items(2)->Text(), "c");
+}
+
 TEST_P(ColumnsTest, RemovingColumn1Of40_60_80Leaves40And80) {
     AddColumns({40, 60, 80});
     schema->RemoveColumn(Col(1));
