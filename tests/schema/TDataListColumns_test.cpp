@@ -303,6 +303,20 @@ TEST_P(ColumnsTest, ColumnIndexAtAcrossTheColumns) {
     EXPECT_EQ(schema->TotalColumnSize(), 100);
 }
 
+using FlippedKeysTest = SchemaTest;
+
+TEST_F(FlippedKeysTest, TheFlippedHeaderScrolledByKeyScrollsTheColumns) {
+    View(true);
+    AddColumns({20, 30, 40});
+    schema->OnTopLeftColumnChange = Note("top");
+    schema->FlippedHeader->SetFocus();
+    Headless::Press(VK_DOWN);
+    Headless::Pump();
+    EXPECT_EQ(schema->FirstShownColumn(), 1);
+    EXPECT_EQ(Rows(), (std::vector<int>{0, 30, 40}));
+    EXPECT_EQ(log, (std::vector<std::string>{"top"}));
+}
+
 using FlippedLayoutTest = SchemaTest;
 
 TEST_F(FlippedLayoutTest, ALayoutResizesNoColumnOnlyAUsersDragDoes) {
