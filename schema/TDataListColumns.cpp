@@ -277,6 +277,7 @@ void TDataListColumns::DrawFlippedHeaderCell(TObject* Sender, int ACol, int ARow
 }
 
 bool TDataListColumns::WillFit(const std::string& Text, int Col) {
+    if (!Header || !FlippedHeader) return false;
     if (Flipped()) {
         TMeasureCanvas canvas(FlippedHeader->Font());
         return canvas.TextWidth(Text) < FlippedHeader->ColWidths(0) - 4;

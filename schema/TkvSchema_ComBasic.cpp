@@ -203,6 +203,10 @@ TkvSchema_ComBasic::~TkvSchema_ComBasic() {
     ColumnScroller->OnChangingEx = nullptr;
     m_activeDataEntity = MouseDownItem = ResizeItem = PopupItem = HintItem = nullptr;
     MouseDownColumn = nullptr;
+    // A host may hold the column list past this control: it forgets the children.
+    Columns->Owner = nullptr;
+    Columns->Header = nullptr;
+    Columns->FlippedHeader = nullptr;
     for (int i = 0; i < Layers->Count(); ++i)
         if (TkvDataList* list = Layers->DataList(i)) list->DetachAndFree();
     Layers->DetachAndFree();

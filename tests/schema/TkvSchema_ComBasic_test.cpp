@@ -104,6 +104,24 @@ TEST_F(SchemaControlTest, CallsQueuedForAFreedControlNeverRun) {
     Headless::Pump(); // AddressSanitizer reports a call that reaches the freed control
 }
 
+TEST_F(SchemaControlTest, ColumnsAHostStillHoldsOutliveTheControlSafely) {
+    auto* doomed = new TkvSchema_ComBasic(form.get());
+    TkvDataEntity_SchemaColumn* column = doomed->AddColumn();
+    TDataListColumns* columns = doomed->Columns;
+    columns->ObjAddRef();
+    column->ObjAddRef();
+    delete doomed;
+    column->SetText("still here");
+    EXPECT_THROW(column->Width(), EListError);
+    EXPECT_EQ(columns->Count(), 0);
+    columns->Add();
+    columns->ClearColumns();
+    EXPECT_FALSE(columns->WillFit("x", 0));
+    EXPECT_EQ(columns->ColumnIndexAt(false, 3), -1);
+    column->ObjRelease();
+    columns->ObjRelease();
+}
+
 TEST_F(SchemaControlTest, TheUpdateBracketNestsHoldsRepaintsAndClosesOnFailure) {
     AddColumns({50});
     HWND area = schema->SchemaArea->Handle();
