@@ -140,7 +140,8 @@ void TDataListColumns::Resync() {
         same = m_order[static_cast<size_t>(i)] == GetItem(i);
     if (same) return;
     int top = FirstShownColumn();
-    TkvDataEntity_SchemaColumn* first = top < static_cast<int>(m_order.size()) ? m_order[static_cast<size_t>(top)] : nullptr;
+    TkvDataEntity_SchemaColumn* first =
+        top < static_cast<int>(m_order.size()) ? m_order[static_cast<size_t>(top)] : nullptr;
     m_order.clear();
     for (int i = 0; i < n; ++i)
         m_order.push_back(Column(i));
@@ -184,7 +185,8 @@ void TDataListColumns::FlippedRowResized(TObject* Sender) {
     if (!FlippedHeader) return;
     // The row the user dragged is the one resized, whatever the press guessed.
     if (FlippedHeader->SizingRow() >= 0) ResizeCell = FlippedHeader->SizingRow();
-    int row = ResizeCell >= 0 && ResizeCell < FlippedHeader->RowCount() ? ResizeCell : FlippedHeader->TopRow();
+    int row =
+        ResizeCell >= 0 && ResizeCell < FlippedHeader->RowCount() ? ResizeCell : FlippedHeader->TopRow();
     if (row >= FlippedHeader->RowCount()) return;
     ApplyColumnSize(FlippedHeader->RowHeights(row));
     if (Owner) TDoLater::Post(TDoLaterHandler(Owner, &TkvSchema_ComBasic::UpdateColumnScroller));
@@ -219,12 +221,13 @@ void TDataListColumns::ApplyColumnSize(int NewSize) {
     if (Owner) Owner->SchemaArea->Invalidate();
 }
 
-void TDataListColumns::SetColumnSize(TkvDataEntity_SchemaColumn* Initiating, TkvDataEntity_SchemaColumn* Column,
-                                     int NewSize, int Index) {
+void TDataListColumns::SetColumnSize(TkvDataEntity_SchemaColumn* Initiating,
+                                     TkvDataEntity_SchemaColumn* Column, int NewSize, int Index) {
     bool flipped = Flipped();
     int current = flipped ? Column->FlippedSize : Column->NormalSize;
     int value = NewSize;
-    if (Owner && Owner->OnUserDecideColSize) Owner->OnUserDecideColSize(Owner, Initiating, Column, current, value);
+    if (Owner && Owner->OnUserDecideColSize)
+        Owner->OnUserDecideColSize(Owner, Initiating, Column, current, value);
     value = std::max(value, kMinColumnSize);
     if (flipped) {
         Column->FlippedSize = value;
@@ -236,7 +239,8 @@ void TDataListColumns::SetColumnSize(TkvDataEntity_SchemaColumn* Initiating, Tkv
     WriteShownSize(Index, Column, flipped, value);
 }
 
-void TDataListColumns::WriteShownSize(int Index, TkvDataEntity_SchemaColumn* Column, bool Flipped, int Value) {
+void TDataListColumns::WriteShownSize(int Index, TkvDataEntity_SchemaColumn* Column, bool Flipped,
+                                      int Value) {
     m_geometry.Invalidate();
     // A column before the first one shown keeps no room until it is shown.
     if (Index < FirstShownColumn()) return;
@@ -260,7 +264,8 @@ void TDataListColumns::RefreshHeaderTexts() {
     if (FlippedHeader) FlippedHeader->Invalidate();
 }
 
-void TDataListColumns::DrawFlippedHeaderCell(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State) {
+void TDataListColumns::DrawFlippedHeaderCell(TObject* Sender, int ACol, int ARow, TRect Rect,
+                                             TGridDrawState State) {
     if (ACol != 0 || ARow >= Count() || !FlippedHeader) return;
     TCanvas& canvas = FlippedHeader->Canvas();
     const std::string& text = Column(ARow)->Text();
@@ -336,16 +341,21 @@ void TDataListColumns::InsertItemHandler(TkvDataEntity* Entity) {
     bool hidden = index < top || (index == top && top > 0);
     {
         BusyScope busy(ResizeBusy);
-        m_order.insert(m_order.begin() + std::min<size_t>(static_cast<size_t>(index), m_order.size()), column);
+        m_order.insert(m_order.begin() + std::min<size_t>(static_cast<size_t>(index), m_order.size()),
+                       column);
         if (FlippedHeader) {
             FlippedHeader->InsertRow(std::min(index, FlippedHeader->RowCount()));
-            FlippedHeader->SetRowHeights(std::min(index, FlippedHeader->RowCount() - 1), hidden ? 0 : column->FlippedSize);
+            FlippedHeader->SetRowHeights(std::min(index, FlippedHeader->RowCount() - 1),
+                                         hidden ? 0 : column->FlippedSize);
         }
         if (Header)
             Header->Sections()
                 .Insert(std::min(index, Header->Sections().Count()))
                 ->SetWidth(hidden ? 0 : column->NormalSize);
-        if (Header) Header->Sections().Items(std::min(index, Header->Sections().Count() - 1))->SetText(column->Text());
+        if (Header)
+            Header->Sections()
+                .Items(std::min(index, Header->Sections().Count() - 1))
+                ->SetText(column->Text());
         if (FlippedHeader) FlippedHeader->SetTopRow(hidden ? top + 1 : top);
     }
     m_geometry.Invalidate();

@@ -65,8 +65,8 @@ public:
     // The grid scrolled itself (by keyboard): its top row becomes the first column shown.
     void FlippedTopChanged(TObject* Sender);
     void ApplyColumnSize(int NewSize);
-    void SetColumnSize(TkvDataEntity_SchemaColumn* Initiating, TkvDataEntity_SchemaColumn* Column, int NewSize,
-                       int Index);
+    void SetColumnSize(TkvDataEntity_SchemaColumn* Initiating, TkvDataEntity_SchemaColumn* Column,
+                       int NewSize, int Index);
 
     // Texts.
     std::string HeaderText(int Index);

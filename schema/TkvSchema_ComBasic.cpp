@@ -30,7 +30,9 @@ void TkvSchema_ComBasic::CreateParts() {
     TimeItemController = std::make_unique<TkvListController>();
     TimeItemController->DeleteItem = [this](TkvDataEntity* e) { DeleteItem(e); };
     TimeItemController->InsertItem = [this](TkvDataEntity* e) { InsertItem(e); };
-    TimeItemController->SelectionChanged = [this](TkvDataList* l, TkvDataEntity* e) { SelectionChanged(l, e); };
+    TimeItemController->SelectionChanged = [this](TkvDataList* l, TkvDataEntity* e) {
+        SelectionChanged(l, e);
+    };
     TimeItemController->ContentChanged = [this](TkvDataList* l) { ContentChanged(l); };
     TimeItemController->BeforeCanEditItem = [this](TkvDataEntity* e) { BeforeCanEditItem(e); };
     TimeItemController->InfoPush = [this](TkvDataEntity* e) { InfoPush(e); };
@@ -56,7 +58,9 @@ void TkvSchema_ComBasic::CreateParts() {
     ColumnController->DeleteItem = [columns](TkvDataEntity* e) { columns->DeleteItemHandler(e); };
     ColumnController->InsertItem = [columns](TkvDataEntity* e) { columns->InsertItemHandler(e); };
     ColumnController->InfoPush = [columns](TkvDataEntity* e) { columns->InfoPushHandler(e); };
-    ColumnController->ItemMoved = [columns](TkvDataEntity* e, int o, int n) { columns->ItemMovedHandler(e, o, n); };
+    ColumnController->ItemMoved = [columns](TkvDataEntity* e, int o, int n) {
+        columns->ItemMovedHandler(e, o, n);
+    };
 
     StartSnap = EncodeTime(0, 5, 0, 0);
     LengthSnap = EncodeTime(0, 1, 0, 0);
@@ -270,7 +274,8 @@ void TkvSchema_ComBasic::DoLayout(TObject*) {
             Scaler->SetBounds(QuadPFlippedX, 0, width - QuadPFlippedX, QuadPFlippedY);
             FlippedHeader->SetBounds(0, QuadPFlippedY, QuadPFlippedX, height - QuadPFlippedY);
             FlippedHeader->SetDefaultColWidth(std::max(0, QuadPFlippedX));
-            SchemaArea->SetBounds(QuadPFlippedX, QuadPFlippedY, width - QuadPFlippedX, height - QuadPFlippedY);
+            SchemaArea->SetBounds(QuadPFlippedX, QuadPFlippedY, width - QuadPFlippedX,
+                                  height - QuadPFlippedY);
             itsXYSizer->SetBounds(QuadPFlippedX - 3, QuadPFlippedY - 3, TXYSizer::kSize, TXYSizer::kSize);
         }
         itsXYSizer->BringToFront();
@@ -434,7 +439,8 @@ void TkvSchema_ComBasic::ScalerChanged(TObject* Sender) {
 
 TkvDataEntity_SchemaTime* TkvSchema_ComBasic::AddSchemaTime(int Layer) {
     if (Layer < 0 || Layer > MaxLayer)
-        throw EInvalidArgument("Layer " + std::to_string(Layer) + " is outside 0 .. " + std::to_string(MaxLayer));
+        throw EInvalidArgument("Layer " + std::to_string(Layer) + " is outside 0 .. " +
+                               std::to_string(MaxLayer));
     while (Layers->Count() <= Layer) {
         TkvDataList* list = CreateTimeItemList();
         list->Init(TimeItemController.get(), TimeItemClass());
@@ -532,7 +538,9 @@ void TkvSchema_ComBasic::PaintSchema(TObject*) {
         int start, end;
         ColumnExtent(i, start, end);
         if (start >= (m_flipView ? all.Bottom : all.Right)) break;
-        auto band = [&](int a, int b) { return m_flipView ? TRect{0, a, all.Right, b} : TRect{a, 0, b, all.Bottom}; };
+        auto band = [&](int a, int b) {
+            return m_flipView ? TRect{0, a, all.Right, b} : TRect{a, 0, b, all.Bottom};
+        };
         if (i % 2 == 1 && end > start) FillColor(dc, band(start, end), m_schemaPyjamasColor);
         // The separator is the column's last pixel, in line with the header's border.
         if (end > 0) FillColor(dc, band(end - 1, end), clBlack);

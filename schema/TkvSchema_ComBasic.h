@@ -158,7 +158,9 @@ public:
     void SetTextFont2(const TFont& Value) { TextFont2->Assign(Value); }
     void SetTextFont3(const TFont& Value) { TextFont3->Assign(Value); }
     TStartDragEvent OnHeaderStartDrag() const { return Header->OnStartDrag; }
-    void SetOnHeaderStartDrag(TStartDragEvent Value) { Header->OnStartDrag = FlippedHeader->OnStartDrag = Value; }
+    void SetOnHeaderStartDrag(TStartDragEvent Value) {
+        Header->OnStartDrag = FlippedHeader->OnStartDrag = Value;
+    }
     TEndDragEvent OnHeaderEndDrag() const { return Header->OnEndDrag; }
     void SetOnHeaderEndDrag(TEndDragEvent Value) { Header->OnEndDrag = FlippedHeader->OnEndDrag = Value; }
     TDragOverEvent OnHeaderDragOver() const { return Header->OnDragOver; }
@@ -303,7 +305,7 @@ private:
     bool m_flipView = false;
     TColor m_schemaColor = 0x008000;
     TColor m_schemaPyjamasColor = 0x008080;
-    HBITMAP m_pyjamasPattern = 0; // owned
+    HBITMAP m_pyjamasPattern = 0;                // owned
     TkvDataEntity* m_activeDataEntity = nullptr; // not owned
     int m_updateCount = 0;
     int m_layoutCount = 0;

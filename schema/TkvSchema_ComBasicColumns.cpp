@@ -15,7 +15,8 @@ TkvDataEntity_SchemaColumn* TkvSchema_ComBasic::AddColumn() {
 
 void TkvSchema_ComBasic::RemoveColumn(TkvDataEntity_SchemaColumn* Column) {
     if (!Column) throw EInvalidArgument("No column to remove");
-    if (Column->GetOwner() != Columns) throw EInvalidArgument("The column is not one of this control's columns");
+    if (Column->GetOwner() != Columns)
+        throw EInvalidArgument("The column is not one of this control's columns");
     Columns->Remove(Column);
     TDoLater::Post(TDoLaterHandler(this, &TkvSchema_ComBasic::UpdateColumnScroller));
 }

@@ -195,7 +195,8 @@ TRect TDrawGrid::CellRect(int ACol, int ARow) const {
     int y = 0;
     for (int r = m_topRow; r < ARow; ++r)
         y += m_rowHeights[static_cast<size_t>(r)] + m_gridLineWidth;
-    TRect r = TRect::FromSize(x, y, m_colWidths[static_cast<size_t>(ACol)], m_rowHeights[static_cast<size_t>(ARow)]);
+    TRect r = TRect::FromSize(x, y, m_colWidths[static_cast<size_t>(ACol)],
+                              m_rowHeights[static_cast<size_t>(ARow)]);
     if (r.Left >= ClientWidth() || r.Top >= ClientHeight()) return {};
     return r;
 }
@@ -295,10 +296,14 @@ void TDrawGrid::KeyDown(uint16_t& key, TShiftState shift) {
     TAliveGuard alive(this); // OnKeyDown may free the grid
     TCustomControl::KeyDown(key, shift);
     if (!alive.Alive()) return;
-    if (key == VK_DOWN) SetTopRow(m_topRow + 1);
-    else if (key == VK_UP) SetTopRow(m_topRow - 1);
-    else if (key == VK_HOME) SetTopRow(0);
-    else if (key == VK_END) SetTopRow(RowCount() - 1);
+    if (key == VK_DOWN)
+        SetTopRow(m_topRow + 1);
+    else if (key == VK_UP)
+        SetTopRow(m_topRow - 1);
+    else if (key == VK_HOME)
+        SetTopRow(0);
+    else if (key == VK_END)
+        SetTopRow(RowCount() - 1);
 }
 
 void TDrawGrid::WndProc(TMessage& message) {
@@ -338,8 +343,14 @@ void TDrawGrid::Paint() {
             bool horzLine = m_options.Contains(fixed ? goFixedHorzLine : goHorzLine);
             TColor line = fixed ? clBtnShadow : clSilver;
             if (m_gridLineWidth > 0) {
-                if (vertLine) FillColor(dc, {cell.Right, y, cell.Right + m_gridLineWidth, cell.Bottom + m_gridLineWidth}, line);
-                if (horzLine) FillColor(dc, {x, cell.Bottom, cell.Right + m_gridLineWidth, cell.Bottom + m_gridLineWidth}, line);
+                if (vertLine)
+                    FillColor(dc,
+                              {cell.Right, y, cell.Right + m_gridLineWidth, cell.Bottom + m_gridLineWidth},
+                              line);
+                if (horzLine)
+                    FillColor(dc,
+                              {x, cell.Bottom, cell.Right + m_gridLineWidth, cell.Bottom + m_gridLineWidth},
+                              line);
             }
             if (!cell.IsEmpty()) {
                 TColor face = fixed ? m_fixedColor : Color();
@@ -369,7 +380,8 @@ void TDrawGrid::Paint() {
         }
         y += height + m_gridLineWidth;
     }
-    if (m_sizingRow >= 0) FillColor(dc, {0, m_sizingLine, std::max(fixedRight, all.Right), m_sizingLine + 1}, clBtnText);
+    if (m_sizingRow >= 0)
+        FillColor(dc, {0, m_sizingLine, std::max(fixedRight, all.Right), m_sizingLine + 1}, clBtnText);
 }
 
 } // namespace kv

@@ -140,9 +140,9 @@ private:
     TColor m_fixedColor = clBtnFace;
 
     int m_sizingRow = -1;
-    int m_sizingTop = 0;   // the dragged row's top while dragging
-    int m_sizingLine = 0;  // where the dragged line is shown
-    int m_grabOffset = 0;  // mouse y minus the line
+    int m_sizingTop = 0;  // the dragged row's top while dragging
+    int m_sizingLine = 0; // where the dragged line is shown
+    int m_grabOffset = 0; // mouse y minus the line
     bool m_userSizing = false;
     bool m_userSizingNext = false; // the next row height written is the drag's
 };

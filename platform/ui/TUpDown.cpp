@@ -50,15 +50,19 @@ void TUpDown::SetOrientation(TUDOrientation value) {
 
 TRect TUpDown::UpRect() const {
     TRect r = ClientRect();
-    if (m_orientation == udHorizontal) r.Left = r.Width() / 2;
-    else r.Bottom = r.Height() / 2;
+    if (m_orientation == udHorizontal)
+        r.Left = r.Width() / 2;
+    else
+        r.Bottom = r.Height() / 2;
     return r;
 }
 
 TRect TUpDown::DownRect() const {
     TRect r = ClientRect();
-    if (m_orientation == udHorizontal) r.Right = r.Width() / 2;
-    else r.Top = r.Height() / 2;
+    if (m_orientation == udHorizontal)
+        r.Right = r.Width() / 2;
+    else
+        r.Top = r.Height() / 2;
     return r;
 }
 

@@ -58,9 +58,9 @@ TEST_P(ColumnsTest, WithoutResizeAllColOnlyTheDraggedColumnChanges) {
 TEST_P(ColumnsTest, UserDecideColSizeMayGiveOneColumnItsOwnSize) {
     AddColumns({50, 50, 50, 50});
     std::vector<int> asked;
-    schema->OnUserDecideColSize = TUserDecideColSize::Closure(
-        [&](TkvSchema_ComBasic*, TkvDataEntity_SchemaColumn* initiating, TkvDataEntity_SchemaColumn* column, int,
-            int& size) {
+    schema->OnUserDecideColSize =
+        TUserDecideColSize::Closure([&](TkvSchema_ComBasic*, TkvDataEntity_SchemaColumn* initiating,
+                                        TkvDataEntity_SchemaColumn* column, int, int& size) {
             EXPECT_EQ(initiating, Col(0));
             asked.push_back(column->GetIndex());
             if (column->GetIndex() == 2) size = 200;
@@ -138,7 +138,8 @@ TEST_P(ColumnsTest, HeaderTextsComeFromTheColumnsOrTheHost) {
     schema->HeaderText(3, text);
     EXPECT_EQ(text, "c3");
     EXPECT_EQ(schema->Header->Sections().Items(3)->Text(), "c3");
-    schema->OnHeaderFromColumn = THeaderFromColumn::Closure([](int i) { return i == 3 ? std::string("T") : "h" + std::to_string(i); });
+    schema->OnHeaderFromColumn =
+        THeaderFromColumn::Closure([](int i) { return i == 3 ? std::string("T") : "h" + std::to_string(i); });
     schema->Columns->Move(0, 1);
     EXPECT_EQ(Col(3)->Text(), "T");
     EXPECT_EQ(schema->Header->Sections().Items(3)->Text(), "T");
@@ -221,7 +222,7 @@ TEST_P(ColumnsTest, SizesStayWithTheirColumnsThroughEveryChange) {
     enum Op { InsertAt0, InsertAt1, InsertAtEnd, Remove1, MoveFirstToLast, Clear };
     struct Case {
         Op op;
-        int top;               // first column shown before the change
+        int top;                // first column shown before the change
         std::vector<int> shown; // after
         int topAfter;
     };
@@ -247,12 +248,24 @@ TEST_P(ColumnsTest, SizesStayWithTheirColumnsThroughEveryChange) {
         schema->SetTopLeftCol(c.top);
         TDataListColumns* columns = schema->Columns;
         switch (c.op) {
-        case InsertAt0: columns->Insert(0); break;
-        case InsertAt1: columns->Insert(1); break;
-        case InsertAtEnd: columns->Add(); break;
-        case Remove1: schema->RemoveColumn(Col(1)); break;
-        case MoveFirstToLast: columns->Move(0, 2); break;
-        case Clear: columns->Clear(); break;
+        case InsertAt0:
+            columns->Insert(0);
+            break;
+        case InsertAt1:
+            columns->Insert(1);
+            break;
+        case InsertAtEnd:
+            columns->Add();
+            break;
+        case Remove1:
+            schema->RemoveColumn(Col(1));
+            break;
+        case MoveFirstToLast:
+            columns->Move(0, 2);
+            break;
+        case Clear:
+            columns->Clear();
+            break;
         }
         EXPECT_EQ(Sections(), schema->FlipView() ? Sections() : c.shown);
         EXPECT_EQ(Shown(), c.shown);
@@ -264,7 +277,8 @@ TEST_P(ColumnsTest, SizesStayWithTheirColumnsThroughEveryChange) {
             }
             int start, end;
             schema->ColumnExtent(i, start, end);
-            EXPECT_EQ(end - start, c.shown[static_cast<size_t>(i)]) << "geometry agrees with the header, column " << i;
+            EXPECT_EQ(end - start, c.shown[static_cast<size_t>(i)])
+                << "geometry agrees with the header, column " << i;
         }
     }
 }
@@ -327,10 +341,14 @@ TEST_F(FlippedLayoutTest, ALayoutResizesNoColumnOnlyAUsersDragDoes) {
         const char* what;
         void (*change)(TkvSchema_ComBasic*);
     };
-    for (Case c : {Case{"split point", [](TkvSchema_ComBasic* s) { s->SetQuadPFlipped({90, 60}); }},
-                   Case{"layout", [](TkvSchema_ComBasic* s) { s->DoLayout(); }},
-                   Case{"resize", [](TkvSchema_ComBasic* s) { s->SetBounds(0, 0, 500, 300); }},
-                   Case{"flip twice", [](TkvSchema_ComBasic* s) { s->SetFlipView(false), s->SetFlipView(true); }}}) {
+    for (Case c :
+         {Case{"split point",
+               [](TkvSchema_ComBasic* s) {
+                   s->SetQuadPFlipped({90, 60});
+               }},
+          Case{"layout", [](TkvSchema_ComBasic* s) { s->DoLayout(); }},
+          Case{"resize", [](TkvSchema_ComBasic* s) { s->SetBounds(0, 0, 500, 300); }},
+          Case{"flip twice", [](TkvSchema_ComBasic* s) { s->SetFlipView(false), s->SetFlipView(true); }}}) {
         c.change(schema);
         Headless::Pump();
         EXPECT_EQ(OwnSizes(), (std::vector<int>{20, 30, 40})) << c.what;

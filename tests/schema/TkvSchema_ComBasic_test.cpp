@@ -176,8 +176,8 @@ TEST_F(SchemaControlTest, PointToDateColumnInBothViews) {
         int col;
         int timePixel;
     };
-    for (Case c : {Case{false, {60, 100}, 1, 100}, Case{false, {-3, 100}, 0, 100}, Case{false, {900, 7}, 2, 7},
-                   Case{true, {100, 20}, 1, 100}, Case{true, {30, 5}, 0, 30}}) {
+    for (Case c : {Case{false, {60, 100}, 1, 100}, Case{false, {-3, 100}, 0, 100},
+                   Case{false, {900, 7}, 2, 7}, Case{true, {100, 20}, 1, 100}, Case{true, {30, 5}, 0, 30}}) {
         View(c.flipped);
         if (schema->Columns->Count() == 0) AddColumns({50, 50, 50});
         schema->Columns->ShowSizesFrom(0);
@@ -259,16 +259,22 @@ TEST_F(SchemaControlTest, RemoveColumnRefusesNilAndOtherControlsColumns) {
 }
 
 TEST_F(SchemaControlTest, ItemAndColumnChangesRaiseTheirEvents) {
-    schema->OnInsertItem_SchemaTime = TSchemaEntityEvent::Closure([&](auto*, auto*) { log.push_back("insert"); });
-    schema->OnContentChanged_SchemaTime = TSchemaListEvent::Closure([&](auto*, auto*) { log.push_back("content"); });
-    schema->OnChangeDataEntity_SchemaTime = TSchemaEntityEvent::Closure([&](auto*, auto*) { log.push_back("change"); });
-    schema->OnValueChanged_SchemaTime = TSchemaEntityEvent::Closure([&](auto*, auto*) { log.push_back("value"); });
+    schema->OnInsertItem_SchemaTime =
+        TSchemaEntityEvent::Closure([&](auto*, auto*) { log.push_back("insert"); });
+    schema->OnContentChanged_SchemaTime =
+        TSchemaListEvent::Closure([&](auto*, auto*) { log.push_back("content"); });
+    schema->OnChangeDataEntity_SchemaTime =
+        TSchemaEntityEvent::Closure([&](auto*, auto*) { log.push_back("change"); });
+    schema->OnValueChanged_SchemaTime =
+        TSchemaEntityEvent::Closure([&](auto*, auto*) { log.push_back("value"); });
     schema->OnSelectionChanged = Note("selection");
     schema->OnSelectionChanged_SchemaTime =
         TSchemaSelectionEvent::Closure([&](auto*, auto*, auto*) { log.push_back("selection_time"); });
-    schema->OnDeleteItem_SchemaTime = TSchemaEntityEvent::Closure([&](auto*, auto*) { log.push_back("delete"); });
+    schema->OnDeleteItem_SchemaTime =
+        TSchemaEntityEvent::Closure([&](auto*, auto*) { log.push_back("delete"); });
     schema->OnInsertItem_Column = TSchemaEntityEvent::Closure([&](auto*, auto*) { log.push_back("column"); });
-    schema->OnInitColumnDataObject = TOnInitColumnDataObject::Closure([](auto*, auto*) { return new TObject(); });
+    schema->OnInitColumnDataObject =
+        TOnInitColumnDataObject::Closure([](auto*, auto*) { return new TObject(); });
     TkvDataEntity_SchemaTime* item = schema->AddSchemaTime(0);
     item->DoInfoPush();
     schema->SuppressInfoPush = true;
@@ -277,13 +283,14 @@ TEST_F(SchemaControlTest, ItemAndColumnChangesRaiseTheirEvents) {
     schema->RemoveSchemaTime(item);
     TkvDataEntity_SchemaColumn* column = schema->AddColumn();
     EXPECT_NE(column->DataObject, nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"insert", "content", "change", "value", "selection", "selection_time",
-                                             "delete", "content", "column"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"insert", "content", "change", "value", "selection",
+                                             "selection_time", "delete", "content", "column"}));
 }
 
 TEST_F(SchemaControlTest, NavigationKeysReachingThePanelRaiseItsKeyDown) {
     std::vector<int> keys;
-    schema->OnKeyDown = TKeyEvent::Closure([&](TObject*, uint16_t& key, TShiftState) { keys.push_back(key); });
+    schema->OnKeyDown =
+        TKeyEvent::Closure([&](TObject*, uint16_t& key, TShiftState) { keys.push_back(key); });
     for (int key : {32, 33, 37, 40, 41, 93, 65})
         schema->Perform(CM_WANTSPECIALKEY, key);
     EXPECT_EQ(keys, (std::vector<int>{33, 37, 40, 93}));

@@ -98,8 +98,8 @@ TEST_F(HeaderControlTest, BordersWithinReachAndNotAtTheLeftEdge) {
     struct Case {
         int x, border;
     };
-    for (Case c : {Case{0, -1}, Case{2, -1}, Case{47, 1}, Case{52, 1}, Case{53, -1}, Case{111, 2}, Case{181, 3},
-                   Case{250, -1}}) {
+    for (Case c : {Case{0, -1}, Case{2, -1}, Case{47, 1}, Case{52, 1}, Case{53, -1}, Case{111, 2},
+                   Case{181, 3}, Case{250, -1}}) {
         EXPECT_EQ(header->BorderAt(c.x), c.border) << c.x;
     }
 }

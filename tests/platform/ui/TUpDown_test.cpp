@@ -14,10 +14,11 @@ protected:
         updown->SetOrientation(udHorizontal);
         updown->SetBounds(10, 10, 24, 16);
         updown->SetMax(4);
-        updown->OnChangingEx = TUDChangingEventEx::Closure([this](TObject*, bool& allow, int v, TUpDownDirection d) {
-            asked.push_back(v);
-            allow = !refuse;
-        });
+        updown->OnChangingEx =
+            TUDChangingEventEx::Closure([this](TObject*, bool& allow, int v, TUpDownDirection d) {
+                asked.push_back(v);
+                allow = !refuse;
+            });
         Headless::Pump();
     }
     void ClickArrow(bool up) {
