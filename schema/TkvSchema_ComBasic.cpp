@@ -520,6 +520,26 @@ bool TkvSchema_ComBasic::ItemRect(TkvDataEntity_SchemaTime* Item, TRect& R) {
     return true;
 }
 
+bool TkvSchema_ComBasic::HitResizeEdge(TkvDataEntity_SchemaTime* Item, int X, int Y, TRect& R,
+                                       bool& AtStart) {
+    if (!Item || !ItemRect(Item, R)) return false;
+    const int band = 3;
+    TPoint p{X, Y};
+    TRect start = m_flipView ? TRect{R.Left, R.Top, R.Left + band, R.Bottom}
+                             : TRect{R.Left, R.Top, R.Right, R.Top + band};
+    if (start.Contains(p)) {
+        AtStart = true;
+        return true;
+    }
+    TRect stop = m_flipView ? TRect{R.Right - band, R.Top, R.Right, R.Bottom}
+                            : TRect{R.Left, R.Bottom - band, R.Right, R.Bottom};
+    if (stop.Contains(p)) {
+        AtStart = false;
+        return true;
+    }
+    return false;
+}
+
 void TkvSchema_ComBasic::DrawTimeItem(TkvDataEntity*, TRect R, TCanvas& Canvas) {
     Canvas.Pen().SetStyle(psSolid);
     Canvas.Pen().SetColor(clBlack);

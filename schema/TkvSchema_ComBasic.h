@@ -46,6 +46,21 @@ using TUserDecideColSize =
                  TkvDataEntity_SchemaColumn* theColumnToSet, int theCurrentSize, int& theSizeToSet)>;
 using TOnPrintResizeFontSchema = TMethod<void(TObject* caller, int& FontSize, bool& DefaultResize)>;
 using TDrawLayerArray = std::vector<int32_t>;
+using TDrawBackAndForeEvent = TMethod<void(TkvSchema_ComBasic* theSchema, TRect aRect, TCanvas* aCanvas)>;
+using TOnCollisionDetected =
+    TMethod<void(TkvSchema_ComBasic* theSchema, TkvDataEntity* theDataEntity, int theNewSubColPosition)>;
+using TOnPrintToHdcNewPage =
+    TMethod<void(TObject* Sender, int aPageNo, int& pageHeight, int& pageWidht, bool& goahead, bool& render)>;
+using TOnGetDrawingRect =
+    TMethod<bool(TkvSchema_ComBasic* theSchema, TkvDataEntity* theDataEntity, TRect& theReturnRect)>;
+using TOnIsVisible =
+    TMethod<bool(TkvSchema_ComBasic* theSchema, TkvDataEntity* theDataEntity, bool& RunDefault)>;
+using TOnSchemaHintInfo = TMethod<void(TkvSchema_ComBasic* theSchema, TkvDataEntity_SchemaTime* theObject,
+                                       TDateTime theStart, TDateTime theLength, int X, int Y)>;
+using TOnSwitchCol =
+    TMethod<void(TkvSchema_ComBasic* theSchema, TkvDataEntity* theDataEntity, int theOldCol, int& theNewCol)>;
+using TOnUserDrawTime =
+    TMethod<void(TkvSchema_ComBasic* Schema, TkvDataEntity* Item, TCanvas* Canvas, TRect Rect)>;
 
 class TkvSchema_ComBasic : public TCustomPanel {
 public:
@@ -121,6 +136,16 @@ public:
 
     // ---- Events ----
     TMouseEvent OnSchemaMouseUp, OnSchemaMouseDown;
+    // Raised by the item layout, drawing, mouse work and printing built on this control.
+    TDrawBackAndForeEvent OnDrawBackground, OnDrawForeground;
+    TOnCollisionDetected OnCollisionDetected;
+    TOnPrintToHdcNewPage OnPrintToHdcNewPage;
+    TOnGetDrawingRect OnGetDrawingRect;
+    TOnIsVisible OnIsVisible;
+    TOnSchemaHintInfo OnSchemaHintInfo;
+    TOnSwitchCol OnSwitchCol;
+    // Draws items of the user style; installed by the automation layer, not published.
+    TOnUserDrawTime OnUserDrawTime;
     TMouseMoveEvent OnSchemaMouseMove;
     TOnPrintResizeFontSchema OnPrintResizeFont;
     TNotifyEvent OnTopLeftColumnChange;
@@ -269,6 +294,9 @@ public:
     // ---- Virtual operations ----
     virtual void ScalerChanged(TObject* Sender);
     virtual void HeaderResized(TObject* Sender);
+    // Whether (X, Y) lies in the 3-pixel band inside the item's start or stop
+    // edge; R is the item's rectangle, AtStart which band.
+    virtual bool HitResizeEdge(TkvDataEntity_SchemaTime* Item, int X, int Y, TRect& R, bool& AtStart);
     virtual void ContentChanged(TkvDataList* List);
     virtual void SelectionChanged(TkvDataList* List, TkvDataEntity* Item);
     virtual void DeleteItem(TkvDataEntity* Item);

@@ -93,6 +93,36 @@ TEST_P(SchemaPaintTest, ItemsOfScrolledAwayColumnsAreNotDrawn) {
     EXPECT_NE(AreaPixel(5, 60), 0xFFFFFFu);
 }
 
+TEST_P(SchemaPaintTest, TheResizeEdgesAreThreePixelBandsInsideTheItem) {
+    TkvDataEntity_SchemaTime* item = schema->AddSchemaTime(0);
+    item->Col = 1;
+    item->Start = schema->Scaler->PixelToDate(40);
+    item->Stop = schema->Scaler->PixelToDate(90);
+    int start, end;
+    schema->ColumnExtent(1, start, end);
+    const int across = (start + end) / 2, from = schema->Scaler->DateToPixel(item->Start),
+              to = schema->Scaler->DateToPixel(item->Stop);
+    struct Case {
+        int along;
+        bool hit, atStart;
+    };
+    for (Case c : {Case{from - 1, false, false}, Case{from, true, true}, Case{from + 2, true, true},
+                   Case{from + 3, false, false}, Case{to - 3, true, false}, Case{to - 1, true, false},
+                   Case{to, false, false}}) {
+        TRect r;
+        bool atStart = !c.atStart;
+        int x = GetParam() ? c.along : across, y = GetParam() ? across : c.along;
+        EXPECT_EQ(schema->HitResizeEdge(item, x, y, r, atStart), c.hit) << c.along - from;
+        if (c.hit) {
+            EXPECT_EQ(atStart, c.atStart) << c.along - from;
+        }
+    }
+    item->Col = 9;
+    TRect r;
+    bool atStart;
+    EXPECT_FALSE(schema->HitResizeEdge(item, across, from, r, atStart)) << "no such column";
+}
+
 using FlippedHeaderTextTest = SchemaTest;
 
 TEST_F(FlippedHeaderTextTest, ATwoLineTextShowsTwoLinesInTheFlippedHeader) {
