@@ -82,6 +82,26 @@ TEST_F(SchemaControlTest, ScalerWidthAndHeightAreAppliedAtTheNextRun) {
     }
 }
 
+TEST_F(SchemaControlTest, DraggingTheSizerMovesTheSplitPointOfTheViewShown) {
+    for (bool flipped : {false, true}) {
+        View(flipped);
+        TRect area = schema->SchemaArea->BoundsRect();
+        TPoint grab = At(*schema->itsXYSizer, 2, 2);
+        Headless::MouseDown(grab);
+        Headless::Pump();
+        Headless::MouseMove({grab.X + 20, grab.Y + 10});
+        Headless::Pump();
+        Headless::MouseUp({grab.X + 20, grab.Y + 10});
+        Headless::Pump();
+        EXPECT_EQ(schema->SchemaArea->BoundsRect(), (TRect{area.Left + 20, area.Top + 10, area.Right, area.Bottom}))
+            << flipped;
+        EXPECT_EQ(schema->itsXYSizer->Left(), area.Left + 17);
+        Headless::AdvanceTime(1000);
+    }
+    EXPECT_EQ(schema->QuadPX, 70);
+    EXPECT_EQ(schema->QuadPFlippedY, 60);
+}
+
 TEST_F(SchemaControlTest, ManyLayoutRequestsCostOneLayout) {
     int before = schema->LayoutCount();
     for (int i = 0; i < 100; ++i)
