@@ -77,7 +77,7 @@ TEST_P(ColumnsTest, APressNearABorderMarksItAPressMidColumnStartsAHeaderDrag) {
         bool resizeArea;
         int resizeCell;
     };
-    for (Case c : {Case{3, true, 2}, Case{25, false, 3}}) {
+    for (Case c : {Case{4, true, 2}, Case{25, false, 3}}) {
         int across = FirstPixel(3) + c.pixelInColumn3;
         Press(across);
         TDataListColumns* columns = schema->Columns;
