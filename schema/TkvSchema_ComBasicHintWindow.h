@@ -9,7 +9,10 @@ public:
     explicit TkvSchema_ComBasicHintWindow(TComponent* AOwner) : THintWindow(AOwner) {}
 
 protected:
-    void TextChanged() override { Invalidate(); }
+    void TextChanged() override {
+        THintWindow::TextChanged();
+        Invalidate();
+    }
 };
 
 } // namespace kv
