@@ -101,7 +101,7 @@ int WritePictures(const std::string& dir) {
     return 0;
 }
 
-int ShowWindow(const std::string& png) {
+int ShowDemoWindow(const std::string& png) {
     TForm form(nullptr);
     form.SetCaption("kvhost schema");
     form.SetBounds(40, 40, 80 + 10 * kColumnWidth, 560);
@@ -123,39 +123,8 @@ int ShowWindow(const std::string& png) {
     return 0;
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: kvhost schema [--window [--png FILE] | --png-dir DIR]\n");
-    return 2;
-}
-
 } // namespace
 
 int SchemaDemo(int argc, char** argv) {
-    bool window = false;
-    std::string dir, png;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--window") == 0)
-            window = true;
-        else if (std::strcmp(argv[i], "--png-dir") == 0 && i + 1 < argc)
-            dir = argv[++i];
-        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
-            png = argv[++i];
-        else
-            return Usage();
-    }
-    if (!dir.empty() && (window || !png.empty())) return Usage();
-    if (!png.empty()) window = true;
-    if (window && !UseX11Display()) {
-        std::fprintf(stderr, "kvhost schema: cannot open the X display\n");
-        return 1;
-    }
-    if (!window && dir.empty()) {
-        const char* display = std::getenv("DISPLAY");
-        window = display && *display && UseX11Display();
-        if (!window) dir = "out";
-    }
-    if (!window) return WritePictures(dir);
-    const int result = ShowWindow(png);
-    CloseX11Display();
-    return result;
+    return kvhost::RunWindowOrPictures("schema", argc, argv, WritePictures, ShowDemoWindow);
 }
