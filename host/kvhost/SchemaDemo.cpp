@@ -26,6 +26,8 @@ TDateTime At(int day, int hour, int minute = 0) {
 
 // Monday 4 March 2024, 7:00 to 19:00, in seven day columns and three rooms.
 void Fill(TkvSchema_ComBasic& schema) {
+    schema.SetSchemaColor(TColor(kSchemaDemoBackground));
+    schema.SetSchemaPyjamasColor(TColor(kSchemaDemoStripe));
     schema.SetScalerStart(At(0, 7));
     schema.SetScalerStop(At(0, 19));
     for (int day = 0; day < 7; ++day) {

@@ -7,3 +7,8 @@
 //                 DIR/schema-normal.png and DIR/schema-flipped.png
 // Without either, the window when $DISPLAY opens, else the pictures in out/.
 int SchemaDemo(int argc, char** argv);
+
+// The demo's colours (0x00BBGGRR): pale blue-grey columns, every second a shade
+// darker, so the white bookings stand out.
+constexpr unsigned kSchemaDemoBackground = 0xF5F0EC;
+constexpr unsigned kSchemaDemoStripe = 0xE6DCD2;

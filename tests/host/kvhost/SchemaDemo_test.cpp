@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/kvhost/SchemaDemo.h"
 #include "platform/gdi/Gdi.h"
 
 namespace kv::test {
@@ -18,7 +19,7 @@ int RunSchemaDemo(const std::string& args, const fs::path& cwd) {
     return std::system(command.c_str());
 }
 
-// The picture's size, and how much of it is the schema's green, its olive
+// The picture's size, and how much of it is the schema's background, its
 // stripes and white items.
 void ExpectPicture(const fs::path& file) {
     SCOPED_TRACE(file.string());
@@ -30,17 +31,17 @@ void ExpectPicture(const fs::path& file) {
     EXPECT_EQ(info.bmHeight, 560);
     HDC dc = CreateCompatibleDC(0);
     SelectObject(dc, bitmap);
-    int green = 0, olive = 0, white = 0;
+    int background = 0, stripe = 0, white = 0;
     for (int y = 0; y < info.bmHeight; y += 2)
         for (int x = 0; x < info.bmWidth; x += 2) {
             const COLORREF c = GetPixel(dc, x, y);
-            green += c == ColorToRGB(TColor(0x008000));
-            olive += c == ColorToRGB(TColor(0x008080));
+            background += c == ColorToRGB(TColor(kSchemaDemoBackground));
+            stripe += c == ColorToRGB(TColor(kSchemaDemoStripe));
             white += c == ColorToRGB(clWhite);
         }
     const int all = (info.bmWidth / 2) * (info.bmHeight / 2);
-    EXPECT_GT(green, all / 10);
-    EXPECT_GT(olive, all / 10) << "every second column striped";
+    EXPECT_GT(background, all / 10);
+    EXPECT_GT(stripe, all / 10) << "every second column striped";
     EXPECT_GT(white, all / 50) << "the items";
     DeleteDC(dc);
     DeleteObject(bitmap);
