@@ -61,7 +61,8 @@ bool TAxisContentList::IsHiddenIndex(int Index) const {
 TAxisContentItem* TAxisContentList::Item(int Index) {
     if (Index < 0 || Index >= Count()) return nullptr;
     EnsureLoaded(Index);
-    return ItemAtPos(IndexToPos(Index));
+    // A reset whose host dropped items may have moved the index out of the window.
+    return IsLoaded(Index) ? ItemAtPos(IndexToPos(Index)) : nullptr;
 }
 
 TAxisContentItem* TAxisContentList::ItemAtPos(int Pos) const {
@@ -305,6 +306,9 @@ TAxisContentItem* TAxisContentList::Insert(int Index, TkvDataEntity* Node) {
         return item;
     }
     EnsureLoaded(Index);
+    if (Index == Count()) return Insert(Index, Node);
+    // A reset whose host dropped items may have shortened the axis.
+    if (!IsLoaded(Index)) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
     const int pos = IndexToPos(Index);
     auto item = std::make_unique<TAxisContentItem>(this);
     TAxisContentItem* raw = item.get();
@@ -364,6 +368,8 @@ void TAxisContentList::Move(int FromIndex, int ToIndex) {
     EnsureLoaded(FromIndex);
     // Growing the window instead of resetting it keeps the first item loaded.
     EnsureLoadedImpl(ToIndex, false);
+    for (int index : {FromIndex, ToIndex})
+        if (!IsLoaded(index)) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
     const int fromPos = IndexToPos(FromIndex);
     const int toPos = IndexToPos(ToIndex);
     auto item = std::move(m_items[fromPos]);

@@ -181,13 +181,15 @@ TEST_F(AxisTest, BadIndexesFailAndChangeNothing) {
 }
 
 TEST_F(AxisTest, DeleteInFrontOfTheWindowRenumbersIt) {
-    Build(1, 100);
-    TAxisContentItem* item = Y().Item(60);
+    Build(1, 1000);
+    AllowUnload();
+    TAxisContentItem* item = Y().Item(600);
+    ASSERT_FALSE(Y().IsLoaded(10));
     Y().Delete(10);
-    EXPECT_EQ(item->Index(), 59);
-    EXPECT_EQ(Y().Count(), 100);
-    Y().Delete(99);
-    EXPECT_EQ(Y().Count(), 99) << "behind the window only the count shrinks";
+    EXPECT_EQ(item->Index(), 599);
+    EXPECT_EQ(Y().Count(), 1000);
+    Y().Delete(999);
+    EXPECT_EQ(Y().Count(), 999) << "behind the window only the count shrinks";
     ExpectConsistent(*root);
 }
 
