@@ -28,6 +28,7 @@ TBabGridView_Custom::TBabGridView_Custom(TComponent* AOwner) : TkvOffscreenPaint
     }
     m_horzScrollBar->SetKind(sbHorizontal);
     m_vertScrollBar->SetKind(sbVertical);
+    m_vertScrollBar->SetBounds(0, 0, m_horzScrollBar->Height(), m_horzScrollBar->Width());
     m_autoEditTimer = std::make_unique<TTimer>(nullptr);
     m_autoEditTimer->SetEnabled(false);
     m_autoEditTimer->SetInterval(750);
