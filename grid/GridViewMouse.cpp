@@ -128,9 +128,13 @@ void TBabGridView_Custom::MouseDown(TMouseButton Button, TShiftState Shift, int 
             }
         }
     } else {
-        if (dbl && isColumn) SizeColumnToContent(border);
-        m_resizeCell = border;
-        m_resizeMode = isColumn ? 1 : 2;
+        if (dbl && isColumn) {
+            // The fitted width stands: a release without a move must not size again.
+            SizeColumnToContent(border);
+        } else {
+            m_resizeCell = border;
+            m_resizeMode = isColumn ? 1 : 2;
+        }
     }
     // Auto edit waits for a left press on a plain cell that stays put.
     if (left && AutoEditMode && plainCell && !border && !onButton && !onCheckBox && !wasEditing) {
