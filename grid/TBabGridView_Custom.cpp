@@ -165,8 +165,19 @@ void TBabGridView_Custom::DoFocusChanged() {
 }
 
 void TBabGridView_Custom::RefreshAndScrollToFocused(TObject*) {
-    Refresh();
+    // The scroll bars must know the current layout; the paint waits until
+    // the scroll is done, so a focus change costs one paint.
+    if (StructureDirty) {
+        RebuildStructure();
+        StructureDirty = false;
+        LayoutDirty = true;
+    }
+    if (LayoutDirty) {
+        Relayout();
+        LayoutDirty = false;
+    }
     ScrollToFocused();
+    Invalidate();
 }
 
 void TBabGridView_Custom::ButtonClick(TBabCell* Cell) {
