@@ -148,8 +148,12 @@ void TBabGridView_Custom::PaintCell(TCanvas& Canvas, const TRect& Rect, TBabCell
         std::string text;
         bool isText = true, ticked = false;
         PrepareCanvas(Canvas, Cell, text, isText, ticked);
+        // On screen the buffer starts in the view's colour: a background of
+        // that colour is there already, unless a merged run paints over the
+        // cell above.
+        const bool plainBackground = !IsPrinting() && !Cell->Grouped && Canvas.Brush().Color() == Color();
         if (!selected || fixed || IsPrinting()) {
-            if (!fixed) Canvas.FillRect(back);
+            if (!fixed && !plainBackground) Canvas.FillRect(back);
         } else {
             Canvas.FillRect(back);
             const TColor highlight = focus ? clHighlight : clBtnFace;

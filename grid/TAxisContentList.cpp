@@ -81,6 +81,7 @@ void TAxisContentList::Renumber() const {
 }
 
 void TAxisContentList::MarkRenumber(int FromIndex) {
+    m_sortedHiddenValid = false;
     RenumberFrom = RenumberPending ? std::min(RenumberFrom, FromIndex) : FromIndex;
     RenumberPending = true;
 }
@@ -100,6 +101,7 @@ void TAxisContentList::ItemSizeChanged(TAxisContentItem* Item) {
 }
 
 void TAxisContentList::HiddenChanged(TAxisContentItem* Item) {
+    m_sortedHiddenValid = false;
     if (Item->Hidden())
         m_hiddenItems.push_back(Item);
     else
@@ -118,25 +120,40 @@ void TAxisContentList::AddVisible(TAxisContentItem* Item) {
     m_visibleItems.push_back(Item);
 }
 
+const std::vector<int>& TAxisContentList::SortedHiddenIndexes() const {
+    if (!m_sortedHiddenValid) {
+        m_sortedHidden.clear();
+        for (const TAxisContentItem* item : m_hiddenItems)
+            m_sortedHidden.push_back(item->Index());
+        std::sort(m_sortedHidden.begin(), m_sortedHidden.end());
+        m_sortedHiddenValid = true;
+    }
+    return m_sortedHidden;
+}
+
 int TAxisContentList::VisibleIndex(int Index) const {
-    int hiddenBefore = 0;
-    for (const TAxisContentItem* item : m_hiddenItems)
-        if (item->Index() < Index) ++hiddenBefore;
-    return Index - hiddenBefore;
+    if (m_hiddenItems.empty()) return Index;
+    const std::vector<int>& hidden = SortedHiddenIndexes();
+    return Index - static_cast<int>(std::lower_bound(hidden.begin(), hidden.end(), Index) - hidden.begin());
 }
 
 int TAxisContentList::IndexFromVisible(int V) const {
     if (V < 0) return V;
-    std::vector<int> hidden;
-    hidden.reserve(m_hiddenItems.size());
-    for (const TAxisContentItem* item : m_hiddenItems)
-        hidden.push_back(item->Index());
-    std::sort(hidden.begin(), hidden.end());
-    // Unloaded items are never hidden, so past the hidden ones every index shows.
+    // Unloaded items are never hidden, so past the hidden ones every index
+    // shows. The k-th hidden index less k never falls along the list: the
+    // hidden items at or before the result are those where it is at most V.
     int result = V;
-    for (int h : hidden) {
-        if (h > result) break;
-        ++result;
+    if (!m_hiddenItems.empty()) {
+        const std::vector<int>& hidden = SortedHiddenIndexes();
+        int lo = 0, hi = static_cast<int>(hidden.size());
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (hidden[mid] - mid <= V)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        result = V + lo;
     }
     return std::min(result, std::max(Count() - 1, 0));
 }
@@ -291,6 +308,7 @@ void TAxisContentList::UnloadOne(bool Front) {
 
 void TAxisContentList::RemoveAt(int Pos) {
     TAxisContentItem* item = m_items[Pos].get();
+    if (item->Hidden()) m_sortedHiddenValid = false;
     std::erase(m_hiddenItems, item);
     if (item->InView) std::erase(m_visibleItems, item);
     m_ownerCell->Matrix().DeleteItem(this, Pos);

@@ -100,8 +100,14 @@ private:
     void StructureChanged();
     void ItemSizeChanged(TAxisContentItem* Item);
 
+    // The indexes of the hidden items in ascending order, made when first
+    // needed after a change of the hidden items or of the indexes.
+    const std::vector<int>& SortedHiddenIndexes() const;
+
     TBabGridCell* m_ownerCell;
     int m_fixedCount = 0;
+    mutable std::vector<int> m_sortedHidden;
+    mutable bool m_sortedHiddenValid = false;
     std::deque<std::unique_ptr<TAxisContentItem>> m_items;
     std::vector<TAxisContentItem*> m_visibleItems;
     std::vector<TAxisContentItem*> m_hiddenItems;

@@ -202,6 +202,8 @@ public:
     uint32_t TextFlags(TBabCell* Cell);
 
     void PaintContent() override;
+    // A framework drag near an edge scrolls one row or column that way.
+    void DragAutoScroll(uint8_t Direction) override;
     void EndUpdate() override;
     void BeginUpdate() override;
 
@@ -215,7 +217,6 @@ protected:
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void KeyPress(char32_t& Key) override;
-    void DragAutoScroll(uint8_t Direction) override;
     void DoEndDrag(TObject* Target, int X, int Y) override;
 
     // Painting steps.

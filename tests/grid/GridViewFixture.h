@@ -51,7 +51,7 @@ protected:
         view->OnVirtualLoad = TOnVirtualLoad::Closure([this](TBabGridCell* grid, TAxisContentItem* item, bool isRow) {
             if (!isRow) return;
             for (int c = 0; c < grid->XAxis().Count(); ++c)
-                SetText(c, item->Index(), "r" + std::to_string(item->Index()) + " c" + std::to_string(c));
+                SetText(c, item->Index(), Label("r", item->Index(), " c", c));
         });
         if (unload)
             view->OnVirtualUnLoad = TOnVirtualUnLoad::Closure(
@@ -64,11 +64,19 @@ protected:
         root.YAxis().Add();
         root.SetFixedRows(1);
         for (int c = 0; c < cols; ++c) {
-            SetText(c, 0, "Head " + std::to_string(c));
+            SetText(c, 0, Label("Head ", c, "", -1));
             Cell(c, 0)->LayoutProp = nullptr; // made before the row became fixed
         }
         root.YAxis().AppendVirtual(rows);
         Headless::Pump();
+    }
+    // first a, then b when not negative, appended piece by piece.
+    static std::string Label(const char* first, int a, const char* second, int b) {
+        std::string out(first);
+        out.append(std::to_string(a));
+        out.append(second);
+        if (b >= 0) out.append(std::to_string(b));
+        return out;
     }
     void SetText(int col, int row, const std::string& text) {
         if (auto* data = dynamic_cast<TBabSimpleCellStringData*>(view->Root().Matrix().Cell(col, row)->Data()))

@@ -46,6 +46,9 @@ protected:
             TAxisContentItem* item = Y().ItemAtPos(pos);
             ASSERT_TRUE(idOf.count(item)) << "an item the host never saw at position " << pos;
             ASSERT_EQ(idOf[item], model[item->Index()]) << "index " << item->Index();
+            if (!item->Hidden()) {
+                ASSERT_EQ(Y().IndexFromVisible(Y().VisibleIndex(item->Index())), item->Index());
+            }
         }
         ASSERT_EQ(static_cast<int>(idOf.size()), Y().LoadedCount());
     }

@@ -350,5 +350,62 @@ TEST_F(GridViewInputTest, WrappedTextGrowsItsRowAtTheColumnsWidth) {
     EXPECT_LT(view->Root().YAxis().Item(2)->Size, 120);
 }
 
+TEST_F(GridViewInputTest, APressOnASelectedCellWaitsForTheRelease) {
+    Click(40, 50);
+    Headless::KeyDown(VK_SHIFT);
+    Click(40, 90);
+    Headless::KeyUp(VK_SHIFT);
+    Headless::Pump();
+    ASSERT_EQ(Selected(), 3);
+    Headless::MouseDown(Screen(40, 70));
+    Headless::Pump();
+    EXPECT_EQ(Selected(), 3) << "a drag of the selection may start from here";
+    EXPECT_EQ(view->PendingClickCell(), Cell(0, 3));
+    Headless::MouseUp(Screen(40, 70));
+    Headless::Pump();
+    EXPECT_EQ(Selected(), 1);
+    EXPECT_TRUE(Cell(0, 3)->GetSelected());
+}
+
+TEST_F(GridViewInputTest, AutomaticDragStartsPastTheThreshold) {
+    view->AutoDrag = dmAutomatic;
+    int starts = 0;
+    view->OnStartDrag = TStartDragEvent::Closure([&](TObject*, TDragObject*&) { ++starts; });
+    Headless::MouseDown(Screen(40, 10)); // a header never drags
+    Headless::MouseMove(Screen(40, 60));
+    Headless::MouseUp(Screen(40, 60));
+    Headless::Pump();
+    EXPECT_EQ(starts, 0);
+    Headless::MouseDown(Screen(40, 50));
+    Headless::Pump();
+    Headless::MouseMove(Screen(42, 52));
+    Headless::Pump();
+    EXPECT_EQ(starts, 0) << "within the threshold";
+    Headless::MouseMove(Screen(40, 120));
+    Headless::Pump();
+    EXPECT_EQ(starts, 1);
+    Headless::MouseUp(Screen(40, 120));
+    Headless::Pump();
+}
+
+TEST_F(GridViewInputTest, DragScrollingAndADetachedBar) {
+    view->DragAutoScroll(1);
+    EXPECT_EQ(view->Root().TopRow(), 2);
+    view->DragAutoScroll(0);
+    EXPECT_EQ(view->Root().TopRow(), 1);
+    view->DragAutoScroll(3); // no horizontal bar: nothing
+    EXPECT_EQ(view->Root().LeftCol(), 0);
+    TRect before;
+    view->ClientArea(before);
+    TScrollbar_kv& bar = view->SetVertScrollBarDetached(true);
+    EXPECT_EQ(&bar, &view->VertScrollBar());
+    TRect after;
+    view->ClientArea(after);
+    EXPECT_EQ(after.Right, before.Right + bar.Width()) << "no room kept for a bar that lives elsewhere";
+    EXPECT_EQ(view->ReservedRight(), 0);
+    view->SetVertScrollBarDetached(false);
+    EXPECT_EQ(bar.Parent(), view.get());
+}
+
 } // namespace
 } // namespace kv::test
