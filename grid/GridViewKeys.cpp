@@ -6,6 +6,7 @@
 #include "paint/TDoLater.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Utf8.h"
 #include "platform/ui/TClipboard.h"
 #include "platform/win/Messages.h"
 #include "platform/win/VirtualKeys.h"
@@ -15,26 +16,6 @@ namespace kv {
 namespace {
 
 constexpr UINT kVkF2 = 0x71;
-
-std::string Utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 // Whether Text begins with Prefix (already in upper case), letter case
 // ignored; plain ASCII is compared in place, anything else through the
@@ -56,7 +37,8 @@ bool StartsWithUpper(const std::string& Text, const std::string& Prefix, bool Pr
 
 // A character that starts an edit when typed.
 bool StartsEdit(char32_t key) {
-    if (key == U' ' || (key >= U'0' && key <= U'9') || (key >= U'A' && key <= U'Z') || (key >= U'a' && key <= U'z'))
+    if (key == U' ' || (key >= U'0' && key <= U'9') || (key >= U'A' && key <= U'Z') ||
+        (key >= U'a' && key <= U'z'))
         return true;
     return key == 196 || key == 197 || key == 214 || key == 228 || key == 229 || key == 246;
 }
@@ -154,7 +136,7 @@ void TBabGridView_Custom::KeyPress(char32_t& Key) {
     if (!started && IncrementalSearch && Key >= 32 && Key != 127) {
         const uint64_t now = CurrentClock().TickMs();
         if (!m_searchKeyTimeSet || now - m_lastSearchKeyTime > 1000) m_searchText.clear();
-        m_searchText += Utf8(Key);
+        utf8::Append(m_searchText, Key);
         m_lastSearchKeyTime = now;
         m_searchKeyTimeSet = true;
         TDoLater::Post(TDoLaterHandler(this, &TBabGridView_Custom::RunSearch));
@@ -176,7 +158,8 @@ void TBabGridView_Custom::RunSearch(TObject*) {
     const int col = focused->ColIndex();
     const int start = focused->RowIndex();
     const std::string prefix = AnsiUpperCase(m_searchText);
-    const bool ascii = std::all_of(prefix.begin(), prefix.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = std::all_of(prefix.begin(), prefix.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     // Only loaded rows have text; unloaded ones are not loaded for a search.
     auto matches = [&](int row) -> TBabCell* {
         if (!rows.IsLoaded(row) || rows.IsHiddenIndex(row)) return nullptr;
@@ -200,7 +183,8 @@ void TBabGridView_Custom::RunSearch(TObject*) {
 
 void TBabGridView_Custom::WndProc(TMessage& Message) {
     if (Message.Msg == WM_COPY) {
-        if (TBabCell* cell = m_root->FocusedLeaf(); cell && !cell->IsGridCell()) Clipboard().SetAsText(CellText(cell));
+        if (TBabCell* cell = m_root->FocusedLeaf(); cell && !cell->IsGridCell())
+            Clipboard().SetAsText(CellText(cell));
         Message.Result = 0;
         return;
     }

@@ -120,7 +120,8 @@ void TBabGridView_Custom::MouseDown(TMouseButton Button, TShiftState Shift, int 
             TRect frame;
             focused->GetRect(frame);
             const TRect inner = frame.Inflate(-1, -1);
-            const TRect box = ButtonBox({inner.Left, inner.Top, std::min(inner.Left + 15, inner.Right), inner.Bottom});
+            const TRect box =
+                ButtonBox({inner.Left, inner.Top, std::min(inner.Left + 15, inner.Right), inner.Bottom});
             if (box.Contains({X, Y}) || (box.Right == X && Y >= box.Top && Y <= box.Bottom)) {
                 onButton = true;
                 ButtonClick(focused);
@@ -283,7 +284,8 @@ void TBabGridView_Custom::DblClick() {
         TRect frame;
         focused->GetRect(frame);
         const TRect inner = frame.Inflate(-1, -1);
-        if (ButtonBox({inner.Left, inner.Top, inner.Left + 15, inner.Bottom}).Contains({m_lastMouseX, m_lastMouseY}))
+        if (ButtonBox({inner.Left, inner.Top, inner.Left + 15, inner.Bottom})
+                .Contains({m_lastMouseX, m_lastMouseY}))
             return;
     }
     StartEdit();

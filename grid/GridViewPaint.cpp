@@ -34,15 +34,7 @@ bool TBabGridView_Custom::HasFocusForPaint() {
 void TBabGridView_Custom::PaintContent() {
     TCanvas& canvas = DrawCanvas();
     m_paintCanvas = &canvas;
-    if (StructureDirty) {
-        RebuildStructure();
-        StructureDirty = false;
-        LayoutDirty = true;
-    }
-    if (LayoutDirty) {
-        Relayout();
-        LayoutDirty = false;
-    }
+    LayOutNow();
     m_paintedButtonCells.clear();
     if (IsPrinting()) ScalePrintFont();
     m_lastPaintedLayout = nullptr;
@@ -121,7 +113,8 @@ void TBabGridView_Custom::SplitContent(TBabCell* Cell, TBabDrawStateSet State, c
     ContentRect = r.Inflate(-1, -1);
 }
 
-void TBabGridView_Custom::PaintCell(TCanvas& Canvas, const TRect& Rect, TBabCell* Cell, TBabDrawStateSet State) {
+void TBabGridView_Custom::PaintCell(TCanvas& Canvas, const TRect& Rect, TBabCell* Cell,
+                                    TBabDrawStateSet State) {
     if (IsPrinting() && !HasPrintCanvas()) return;
     const TRect inner = Rect.Inflate(-1, -1);
     const bool fixed = State.Contains(babFixed);
@@ -164,7 +157,8 @@ void TBabGridView_Custom::PaintCell(TCanvas& Canvas, const TRect& Rect, TBabCell
         TRect button, icon;
         SplitContent(Cell, State, inner, true, button, icon, content);
         bool defaultDraw = true;
-        if (OnUserRenderCell) OnUserRenderCell(this, Canvas, Cell, text, ticked, isText, State, content, defaultDraw);
+        if (OnUserRenderCell)
+            OnUserRenderCell(this, Canvas, Cell, text, ticked, isText, State, content, defaultDraw);
         if (defaultDraw) {
             if (isText) {
                 TRect r = content;
@@ -277,14 +271,17 @@ void TBabGridView_Custom::DrawGridLines(TCanvas& Canvas, TBabCell* Cell) {
     } else {
         Line(Canvas, r.Right, r.Top, r.Right, r.Bottom);
     }
+    DrawHolderLines(Canvas, Cell);
+}
+
+void TBabGridView_Custom::DrawHolderLines(TCanvas& Canvas, TBabCell* Cell) {
     // A cell of a sub-grid also shows the lines of the grid cell holding it.
     TBabGridCell* holder = Cell->Parent;
-    if (holder && holder != m_root.get()) {
-        if (holder->LayoutProp && holder->LayoutProp->FrameOptionsUse)
-            DrawFrame(Canvas, holder);
-        else
-            DrawGridLines(Canvas, holder);
-    }
+    if (!holder || holder == m_root.get()) return;
+    if (holder->LayoutProp && holder->LayoutProp->FrameOptionsUse)
+        DrawFrame(Canvas, holder);
+    else
+        DrawGridLines(Canvas, holder);
 }
 
 void TBabGridView_Custom::DrawFrame(TCanvas& Canvas, TBabCell* Cell) {
@@ -318,7 +315,8 @@ void TBabGridView_Custom::DrawFrame(TCanvas& Canvas, TBabCell* Cell) {
         }
         Canvas.Pen().SetColor(layout->FrameColor);
         bool doDefault = true;
-        if (layout->OnFrameLineDraw) layout->OnFrameLineDraw(layout, option, Cell, frame, from, to, doDefault, Canvas);
+        if (layout->OnFrameLineDraw)
+            layout->OnFrameLineDraw(layout, option, Cell, frame, from, to, doDefault, Canvas);
         if (!doDefault) continue;
         Line(Canvas, from.X, from.Y, to.X, to.Y);
         if (layout->FrameKind == fk3d) {
@@ -328,13 +326,7 @@ void TBabGridView_Custom::DrawFrame(TCanvas& Canvas, TBabCell* Cell) {
             Line(Canvas, from.X + shift.X, from.Y + shift.Y, to.X + shift.X, to.Y + shift.Y);
         }
     }
-    TBabGridCell* holder = Cell->Parent;
-    if (holder && holder != m_root.get()) {
-        if (holder->LayoutProp && holder->LayoutProp->FrameOptionsUse)
-            DrawFrame(Canvas, holder);
-        else
-            DrawGridLines(Canvas, holder);
-    }
+    DrawHolderLines(Canvas, Cell);
 }
 
 TRect TBabGridView_Custom::ButtonBox(const TRect& ButtonRect) const {
@@ -397,8 +389,8 @@ void TBabGridView_Custom::DrawTreeButtons(TCanvas& Canvas) {
 void TBabGridView_Custom::MeasureFittedHeight(TBabCell* Cell, int& Height) {
     TLayoutProp* layout = Cell->LayoutProp;
     if (m_destroying || !layout || !layout->WrapTextAndFit || !Cell->ColumnItem || !Cell->Parent) return;
-    const int width = std::max({ColumnWidthForMeasure(Cell->Parent, Cell->ColumnItem), Cell->MinWidth(),
-                                Cell->CellWidth});
+    const int width =
+        std::max({ColumnWidthForMeasure(Cell->Parent, Cell->ColumnItem), Cell->MinWidth(), Cell->CellWidth});
     // An unchanged cell at an unchanged width keeps its height.
     if (!IsPrinting() && Cell->FittedWidth == width && Height > 0) return;
     TRect r = ScaledRect({0, 0, width, Cell->RowItem ? Cell->RowItem->Size : 0});

@@ -8,7 +8,8 @@
 namespace kv {
 
 void TBabGridView_Custom::ClientArea(TRect& Rect) {
-    Rect = BorderStyle() == bsSingle ? TRect{0, 0, Width() - 5, Height() - 5} : TRect{0, 0, Width(), Height()};
+    Rect =
+        BorderStyle() == bsSingle ? TRect{0, 0, Width() - 5, Height() - 5} : TRect{0, 0, Width(), Height()};
     if (IsPrinting()) return;
     if (HorzScrollBarVisible()) Rect.Bottom -= m_horzScrollBar->Height();
     if (VertScrollBarVisible() && !m_vertScrollBarDetached) Rect.Right -= m_vertScrollBar->Width();
@@ -86,9 +87,8 @@ void TBabGridView_Custom::UpdateBar(TScrollbar_kv& Bar, bool Rows) {
         allFit = m_root->AllRowsFit;
     } else {
         TAxisContentList& x = m_root->XAxis();
-        allFit = m_root->AllColumnsFit ||
-                 (LastColumnFillsWidth() &&
-                  x.VisibleIndex(m_root->LastVisibleCol) == x.Count() - x.HiddenCount() - 1);
+        allFit = m_root->AllColumnsFit || (LastColumnFillsWidth() && x.VisibleIndex(m_root->LastVisibleCol) ==
+                                                                         x.Count() - x.HiddenCount() - 1);
     }
     const bool visible = !(position <= fixed && allFit);
     SetBarParams(Bar, fixed, max, page, position);
@@ -127,7 +127,8 @@ void TBabGridView_Custom::PlaceScrollBars() {
 
 void TBabGridView_Custom::ScrollBarScroll(TObject* Sender, TScrollCode Code, int& Position) {
     auto* bar = static_cast<TScrollbar_kv*>(Sender);
-    if (Position + bar->PageSize() - 1 > bar->Max()) Position = std::max(bar->Max() + 1 - bar->PageSize(), bar->Min());
+    if (Position + bar->PageSize() - 1 > bar->Max())
+        Position = std::max(bar->Max() + 1 - bar->PageSize(), bar->Min());
     if (bar == m_horzScrollBar.get())
         m_root->SetLeftCol(m_root->XAxis().IndexFromVisible(Position));
     else

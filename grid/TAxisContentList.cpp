@@ -87,7 +87,8 @@ void TAxisContentList::MarkRenumber(int FromIndex) {
 }
 
 void TAxisContentList::CheckIndex(int Index, int Limit) const {
-    if (Index < 0 || Index > Limit) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+    if (Index < 0 || Index > Limit)
+        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
 void TAxisContentList::StructureChanged() {

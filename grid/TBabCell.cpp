@@ -67,7 +67,8 @@ bool TBabCell::StoreSelected(bool Value) {
         const int row = RowIndex();
         Parent->SelectRange(Value, {Parent->FixedCols(), row, Parent->XAxis().Count() - 1, row});
     }
-    if (TBabGridCellForViewer* root = Viewer(); root && !root->Destroying()) root->SelectionChanged.Fire(this);
+    if (TBabGridCellForViewer* root = Viewer(); root && !root->Destroying())
+        root->SelectionChanged.Fire(this);
     return true;
 }
 

@@ -43,8 +43,9 @@ std::unique_ptr<TBabCell> TBabGridCell::CreateCell(TAxisContentItem* ColItem, TA
     if (cell->Data()) cell->Data()->Init();
     if (cell->IsGridCell()) {
         // Focus changes deep in sub-grids reach the root.
-        TSingleEventListener::CreateOwned(static_cast<TBabGridCell*>(cell.get())->FocusChanged,
-                                          [this](TSingleEventListener* l) { FocusChanged.Fire(l->LastData()); });
+        TSingleEventListener::CreateOwned(
+            static_cast<TBabGridCell*>(cell.get())->FocusChanged,
+            [this](TSingleEventListener* l) { FocusChanged.Fire(l->LastData()); });
     }
     return cell;
 }
@@ -109,8 +110,8 @@ void TBabGridCell::ClickSelect(TBabCell* Cell, TShiftState Shift) {
         TBabGridCell* grid = m_anchorCell->Parent;
         if (!grid || grid != Cell->Parent) return;
         if (!control) grid->SetSelected(false);
-        grid->SelectRange(true, {m_anchorCell->ColIndex(), m_anchorCell->RowIndex(), Cell->ColIndex(),
-                                 Cell->RowIndex()});
+        grid->SelectRange(
+            true, {m_anchorCell->ColIndex(), m_anchorCell->RowIndex(), Cell->ColIndex(), Cell->RowIndex()});
         return;
     }
     m_anchorCell = Cell;
@@ -176,9 +177,10 @@ void TBabGridCell::ClampOrigin(bool Rows) {
 void TBabGridCell::HitIndex(int X, int Y, int& Col, int& Row) const {
     // Positions grow along the list in view, so the item is found by halving.
     auto find = [](const std::vector<TAxisContentItem*>& items, int offset) {
-        auto it = std::lower_bound(items.begin(), items.end(), offset, [](const TAxisContentItem* item, int off) {
-            return item->Position + item->Size < off;
-        });
+        auto it =
+            std::lower_bound(items.begin(), items.end(), offset, [](const TAxisContentItem* item, int off) {
+                return item->Position + item->Size < off;
+            });
         if (it == items.end() || (*it)->Position > offset) return -1;
         return (*it)->Index();
     };
@@ -194,7 +196,8 @@ TBabCell* TBabGridCell::CellAt(int X, int Y, bool Deep) {
     if (!cell) return nullptr;
     cell = cell->GroupLastCell();
     if (Deep && cell->IsGridCell()) {
-        if (TBabCell* inner = static_cast<TBabGridCell*>(cell)->CellAt(X, Y, true)) cell = inner->GroupLastCell();
+        if (TBabCell* inner = static_cast<TBabGridCell*>(cell)->CellAt(X, Y, true))
+            cell = inner->GroupLastCell();
     }
     return cell;
 }
@@ -242,8 +245,8 @@ void TBabGridCell::MeasureItems(const TRect& Rect) {
                     rowItem->Size, rowItem->UserSizeSet ? std::max(rowItem->UserSize(), minHeight) : height);
                 const int width = cell->GetWidth();
                 const int minWidth = cell->MinWidth();
-                colItem->Size = std::max(colItem->Size,
-                                         colItem->UserSizeSet ? std::max(colItem->UserSize(), minWidth) : width);
+                colItem->Size = std::max(
+                    colItem->Size, colItem->UserSizeSet ? std::max(colItem->UserSize(), minWidth) : width);
             }
             rowSum += rowItem->Size;
             if (rowSum > Rect.Height()) break;

@@ -15,7 +15,8 @@ namespace kv {
 class TCanvas;
 
 // Paints one cell: the target, the cell's frame, the cell and its state.
-using TBabPaintCell = std::function<void(void* Target, const TRect& Frame, TBabCell* Cell, TBabDrawStateSet State)>;
+using TBabPaintCell =
+    std::function<void(void* Target, const TRect& Frame, TBabCell* Cell, TBabDrawStateSet State)>;
 
 class TBabGridCell : public TBabCell {
 public:

@@ -19,7 +19,8 @@ using TOnKeepAsVirtual =
 using TOnGetUnloadInterval =
     TMethod<void(TBabGridCell* Caller, TAxisContentItem* Item, int& Lo, int& Hi, bool RowNotColumn)>;
 using TOnVirtualRangeRemoved = TMethod<void(TBabGridCell* Caller, bool RowNotColumn, int& Hi, int& Lo)>;
-using TOnGetCellKind = TMethod<int(TBabGridCell* Caller, TAxisContentItem* ColumnItem, TAxisContentItem* RowItem)>;
+using TOnGetCellKind =
+    TMethod<int(TBabGridCell* Caller, TAxisContentItem* ColumnItem, TAxisContentItem* RowItem)>;
 using TOnMeasureFittedHeight = TMethod<void(TBabCell* Cell, int& Height)>;
 
 class TBabGridCellForViewer : public TBabGridCell {

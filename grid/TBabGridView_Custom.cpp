@@ -48,8 +48,10 @@ TBabGridView_Custom::~TBabGridView_Custom() {
 
 void TBabGridView_Custom::ConnectRoot() {
     TBabGridCellForViewer& root = *m_root;
-    TSingleEventListener::CreateOwned(root.StructureChanged, [this](TSingleEventListener*) { DoStructureChanged(); });
-    TSingleEventListener::CreateOwned(root.TopLeftChanged, [this](TSingleEventListener*) { DoRootTopLeftChanged(); });
+    TSingleEventListener::CreateOwned(root.StructureChanged,
+                                      [this](TSingleEventListener*) { DoStructureChanged(); });
+    TSingleEventListener::CreateOwned(root.TopLeftChanged,
+                                      [this](TSingleEventListener*) { DoRootTopLeftChanged(); });
     TSingleEventListener::CreateOwned(root.FocusChanged, [this](TSingleEventListener*) { DoFocusChanged(); });
     TSingleEventListener::CreateOwned(root.ItemSizeChanged, [this](TSingleEventListener* l) {
         DoItemSizeChanged(static_cast<TAxisContentItem*>(l->LastData()));
@@ -167,6 +169,12 @@ void TBabGridView_Custom::DoFocusChanged() {
 void TBabGridView_Custom::RefreshAndScrollToFocused(TObject*) {
     // The scroll bars must know the current layout; the paint waits until
     // the scroll is done, so a focus change costs one paint.
+    LayOutNow();
+    ScrollToFocused();
+    Invalidate();
+}
+
+void TBabGridView_Custom::LayOutNow() {
     if (StructureDirty) {
         RebuildStructure();
         StructureDirty = false;
@@ -176,8 +184,6 @@ void TBabGridView_Custom::RefreshAndScrollToFocused(TObject*) {
         Relayout();
         LayoutDirty = false;
     }
-    ScrollToFocused();
-    Invalidate();
 }
 
 void TBabGridView_Custom::ButtonClick(TBabCell* Cell) {

@@ -18,8 +18,8 @@
 #include "grid/TBabSimpleCellStringData.h"
 #include "grid/TLayoutProp.h"
 #include "grid/TScrollbar_kv.h"
-#include "platform/gdi/ImageList.h"
 #include "paint/TkvOffscreenPaint.h"
+#include "platform/gdi/ImageList.h"
 #include "platform/ui/TTimer.h"
 
 namespace kv {
@@ -34,9 +34,10 @@ using TOnUserRenderCell =
                  TBabDrawStateSet theDrawState, const TRect& theDrawRect, bool& aDefaultDraw)>;
 using TOnEditStop = TMethod<void(TBabGridView_Custom* theBabGridView, TObject* theEditComponent,
                                  TBabSimpleCellStringData* theBabSimpleCellStringData, std::string& theText)>;
-using TOnAfterUserSize = TMethod<void(TBabGridView_Custom* theBabGridView, TBabCell* theBabCell, bool theIsHorz,
-                                      TAxisContentItem* theAxisContentItem)>;
-using TOnVirtualLoad = TMethod<void(TBabGridCell* theCaller, TAxisContentItem* theAxisItem, bool theRowNotColumn)>;
+using TOnAfterUserSize = TMethod<void(TBabGridView_Custom* theBabGridView, TBabCell* theBabCell,
+                                      bool theIsHorz, TAxisContentItem* theAxisContentItem)>;
+using TOnVirtualLoad =
+    TMethod<void(TBabGridCell* theCaller, TAxisContentItem* theAxisItem, bool theRowNotColumn)>;
 using TOnVirtualUnLoad = TMethod<void(TBabGridCell* theCaller, TAxisContentItem* theAxisItem,
                                       bool theRowNotColumn, bool UnloadPerform, bool& CanUnload)>;
 using TOnGridViewEvent = TMethod<void(TBabGridView_Custom* theBabGridView)>;
@@ -175,6 +176,8 @@ public:
 
     // Operations other parts use.
     void MarkStructureDirty();
+    // The pending rebuild and layout, now, without painting.
+    void LayOutNow();
     void ClientArea(TRect& Rect);
     bool HorzScrollBarVisible() const;
     bool VertScrollBarVisible() const;
@@ -196,8 +199,8 @@ public:
     // Refresh and scroll the focused cell into view, as the deferred call runs it.
     void RefreshAndScrollToFocused(TObject* Param = nullptr);
     // Tree button and icon taken off the left of Rect; the content is what is left.
-    void SplitContent(TBabCell* Cell, TBabDrawStateSet State, const TRect& Rect, bool Record, TRect& ButtonRect,
-                      TRect& IconRect, TRect& ContentRect);
+    void SplitContent(TBabCell* Cell, TBabDrawStateSet State, const TRect& Rect, bool Record,
+                      TRect& ButtonRect, TRect& IconRect, TRect& ContentRect);
     // DrawText flags of a cell.
     uint32_t TextFlags(TBabCell* Cell);
 
@@ -226,6 +229,8 @@ protected:
     void DrawSortArrow(TCanvas& Canvas, const TRect& Content);
     void DrawGridLines(TCanvas& Canvas, TBabCell* Cell);
     void DrawFrame(TCanvas& Canvas, TBabCell* Cell);
+    // The lines or frame of the grid cell holding a cell of a sub-grid.
+    void DrawHolderLines(TCanvas& Canvas, TBabCell* Cell);
     void DrawTreeButtons(TCanvas& Canvas);
     void DrawFocusRectOn(TCanvas& Canvas, const TRect& Rect);
     bool HasFocusForPaint();

@@ -20,7 +20,8 @@ TColor TLayoutProp::LightenedFrameColor(TColor Color) {
     // Per channel, so that one channel never spills into its neighbour.
     const COLORREF rgb = ColorToRGB(Color);
     auto lighten = [](int c) { return std::min(255, c + (c + 2) / 4); };
-    return static_cast<TColor>(RGB(lighten(GetRValue(rgb)), lighten(GetGValue(rgb)), lighten(GetBValue(rgb))));
+    return static_cast<TColor>(
+        RGB(lighten(GetRValue(rgb)), lighten(GetGValue(rgb)), lighten(GetBValue(rgb))));
 }
 
 } // namespace kv

@@ -18,9 +18,9 @@ using TFrameOptions = TSet<TFrameOption>;
 enum TFrameKind { fkNormal, fk3d };
 
 // Called for each frame line; clearing aDoDefaultDraw leaves the line undrawn.
-using TOnLineDraw = TMethod<void(TLayoutProp* aLayoutProp, TFrameOption aFrameOption, TBabCell* aCell,
-                                 const TRect& aDrawRect, TPoint aStartPix, TPoint aStopPix,
-                                 bool& aDoDefaultDraw, TCanvas& aCanvas)>;
+using TOnLineDraw =
+    TMethod<void(TLayoutProp* aLayoutProp, TFrameOption aFrameOption, TBabCell* aCell, const TRect& aDrawRect,
+                 TPoint aStartPix, TPoint aStopPix, bool& aDoDefaultDraw, TCanvas& aCanvas)>;
 
 class TLayoutProp : public TObject {
 public:

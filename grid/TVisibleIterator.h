@@ -5,7 +5,8 @@ namespace kv {
 
 class TVisibleIterator {
 public:
-    TVisibleIterator(int FixedCount, int Start, int Total) : FixedCount(FixedCount), Start(Start), Total(Total) {}
+    TVisibleIterator(int FixedCount, int Start, int Total)
+        : FixedCount(FixedCount), Start(Start), Total(Total) {}
 
     void Reset() { Current = FixedCount > 0 ? 0 : Start; }
     void Next() {

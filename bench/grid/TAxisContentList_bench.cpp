@@ -30,7 +30,8 @@ std::unique_ptr<TBabGridCellForViewer> MakeRoot(int rows, int cols = 8) {
 void LayOut(TBabGridCellForViewer& root, int top) {
     root.SetTopRow(top);
     root.Layout({0, 0, 1600, 900});
-    root.PaintCells({0, 0, 1600, 900}, [](void*, const TRect&, TBabCell*, TBabDrawStateSet) {}, nullptr);
+    root.PaintCells(
+        {0, 0, 1600, 900}, [](void*, const TRect&, TBabCell*, TBabDrawStateSet) {}, nullptr);
 }
 
 void BM_CellAt(benchmark::State& state) {

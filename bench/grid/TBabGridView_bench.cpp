@@ -31,19 +31,21 @@ struct Grid {
         view->SetParent(form.get());
         view->SetAlign(alClient);
         TBabGridCellForViewer& root = view->Root();
-        view->OnVirtualLoad = TOnVirtualLoad::Closure([this](TBabGridCell* grid, TAxisContentItem* item, bool isRow) {
-            if (!isRow) return;
-            ++loads;
-            for (int c = 0; c < grid->XAxis().Count(); ++c)
-                Text(grid->Matrix().Cell(c, item->Index()), "Row " + std::to_string(item->Index()) + " / " +
-                                                                std::to_string(c));
-        });
+        view->OnVirtualLoad =
+            TOnVirtualLoad::Closure([this](TBabGridCell* grid, TAxisContentItem* item, bool isRow) {
+                if (!isRow) return;
+                ++loads;
+                for (int c = 0; c < grid->XAxis().Count(); ++c)
+                    Text(grid->Matrix().Cell(c, item->Index()),
+                         "Row " + std::to_string(item->Index()) + " / " + std::to_string(c));
+            });
         view->OnVirtualUnLoad = TOnVirtualUnLoad::Closure(
             [](TBabGridCell*, TAxisContentItem*, bool, bool, bool& can) { can = true; });
-        root.OnGetCellKind = TOnGetCellKind::Closure([this](TBabGridCell*, TAxisContentItem*, TAxisContentItem*) {
-            ++cellsMade;
-            return 0;
-        });
+        root.OnGetCellKind =
+            TOnGetCellKind::Closure([this](TBabGridCell*, TAxisContentItem*, TAxisContentItem*) {
+                ++cellsMade;
+                return 0;
+            });
         for (int c = 0; c < cols; ++c) {
             TAxisContentItem* item = root.XAxis().Add();
             item->UserSizeSet = true;

@@ -23,8 +23,8 @@ struct Column {
     const char* Title;
     int Width;
 };
-const Column kColumns[] = {{"#", 56},       {"Task", 190},  {"Phase", 90}, {"Done", 46},
-                           {"Notes", 200},  {"Start", 90},  {"Owner", 110}};
+const Column kColumns[] = {{"#", 56},      {"Task", 190}, {"Phase", 90}, {"Done", 46},
+                           {"Notes", 200}, {"Start", 90}, {"Owner", 110}};
 enum { colInfo, colTask, colPhase, colDone, colNotes, colStart, colOwner };
 
 const char* const kOwners[] = {"Avery", "Blake", "Casey", "Devon", "Emery", "Finley", "Harper"};
@@ -63,22 +63,24 @@ public:
         m_wrap.WrapTextAndFit = true;
         m_wrap.MinHeight = 20;
         m_wrap.FontColor = 0x404040;
-        OnIsTreeButtonCell =
-            TOnCellBooleanEvent::Closure([](TBabGridView_Custom*, TBabCell* c) { return c->ColIndex() == colTask; });
+        OnIsTreeButtonCell = TOnCellBooleanEvent::Closure(
+            [](TBabGridView_Custom*, TBabCell* c) { return c->ColIndex() == colTask; });
         OnCellInset = TOnCellInset::Closure(
             [](TBabGridView_Custom*, TBabCell* c) { return IsTask(c->RowIndex()) ? 0 : 1; });
         OnIsButtonTerminal = TOnCellBooleanEvent::Closure(
             [](TBabGridView_Custom*, TBabCell* c) { return !IsTask(c->RowIndex()); });
         OnIsButtonExpanded = TOnCellBooleanEvent::Closure(
             [](TBabGridView_Custom*, TBabCell* c) { return c->RowIndex() % 8 == 1; });
-        OnGetParentButtonCell = TOnCellGetCellEvent::Closure([this](TBabGridView_Custom*, TBabCell* c) -> TBabCell* {
-            const int row = c->RowIndex();
-            if (IsTask(row)) return nullptr;
-            return Root().Matrix().Cell(colTask, row - (row - 1) % 4);
-        });
-        OnVirtualLoad = TOnVirtualLoad::Closure([this](TBabGridCell* grid, TAxisContentItem* item, bool isRow) {
-            if (isRow) FillRow(*grid, item->Index());
-        });
+        OnGetParentButtonCell =
+            TOnCellGetCellEvent::Closure([this](TBabGridView_Custom*, TBabCell* c) -> TBabCell* {
+                const int row = c->RowIndex();
+                if (IsTask(row)) return nullptr;
+                return Root().Matrix().Cell(colTask, row - (row - 1) % 4);
+            });
+        OnVirtualLoad =
+            TOnVirtualLoad::Closure([this](TBabGridCell* grid, TAxisContentItem* item, bool isRow) {
+                if (isRow) FillRow(*grid, item->Index());
+            });
         OnVirtualUnLoad = TOnVirtualUnLoad::Closure(
             [](TBabGridCell*, TAxisContentItem*, bool, bool, bool& can) { can = true; });
     }

@@ -19,7 +19,9 @@ public:
         TBabGridView_Custom::StartEdit();
     }
     bool CanSortByCell(TBabCell* Cell) override { return sortable; }
-    void ColumnSort(TBabCell* Cell, bool Descending) override { sorts.push_back({Cell->ColIndex(), Descending}); }
+    void ColumnSort(TBabCell* Cell, bool Descending) override {
+        sorts.push_back({Cell->ColIndex(), Descending});
+    }
     bool GroupCells(TBabCell* Above, TBabCell* Cell) override { return group && group(Above, Cell); }
     using TBabGridView_Custom::DrawCanvas;
 
@@ -48,11 +50,12 @@ protected:
     // cols columns of width 80 under a header; rows loadable rows.
     void Fill(int cols, int rows, bool unload = true) {
         TBabGridCellForViewer& root = view->Root();
-        view->OnVirtualLoad = TOnVirtualLoad::Closure([this](TBabGridCell* grid, TAxisContentItem* item, bool isRow) {
-            if (!isRow) return;
-            for (int c = 0; c < grid->XAxis().Count(); ++c)
-                SetText(c, item->Index(), Label("r", item->Index(), " c", c));
-        });
+        view->OnVirtualLoad =
+            TOnVirtualLoad::Closure([this](TBabGridCell* grid, TAxisContentItem* item, bool isRow) {
+                if (!isRow) return;
+                for (int c = 0; c < grid->XAxis().Count(); ++c)
+                    SetText(c, item->Index(), Label("r", item->Index(), " c", c));
+            });
         if (unload)
             view->OnVirtualUnLoad = TOnVirtualUnLoad::Closure(
                 [](TBabGridCell*, TAxisContentItem*, bool, bool perform, bool& can) { can = true; });
@@ -79,7 +82,8 @@ protected:
         return out;
     }
     void SetText(int col, int row, const std::string& text) {
-        if (auto* data = dynamic_cast<TBabSimpleCellStringData*>(view->Root().Matrix().Cell(col, row)->Data()))
+        if (auto* data =
+                dynamic_cast<TBabSimpleCellStringData*>(view->Root().Matrix().Cell(col, row)->Data()))
             data->SetText(text);
     }
     TBabCell* Cell(int col, int row) { return view->Root().Matrix().Cell(col, row); }

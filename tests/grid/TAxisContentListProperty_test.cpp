@@ -19,9 +19,10 @@ protected:
         model.insert(model.begin(), -1); // the header
         Y().AppendVirtual(2000);
         idOf[Y().ItemAtPos(0)] = -1;
-        root->OnVirtualLoadItem = TOnVirtualLoadItem::Closure([this](TBabGridCell*, TAxisContentItem* item, bool rows) {
-            if (rows) idOf[item] = model.at(item->Index());
-        });
+        root->OnVirtualLoadItem =
+            TOnVirtualLoadItem::Closure([this](TBabGridCell*, TAxisContentItem* item, bool rows) {
+                if (rows) idOf[item] = model.at(item->Index());
+            });
         root->OnVirtualUnloadItem = TOnVirtualUnloadItem::Closure(
             [this](TBabGridCell*, TAxisContentItem* item, bool& can, bool perform, bool rows) {
                 if (!perform) {

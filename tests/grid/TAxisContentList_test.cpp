@@ -134,8 +134,8 @@ TEST_F(AxisTest, AnUnloadIntervalIsClampedToTheWindow) {
     Y().Item(50);
     Y().Item(60);
     Y().LastLoadedLo = Y().LastLoadedHi = -1;
-    root->OnGetUnloadInterval = TOnGetUnloadInterval::Closure(
-        [](TBabGridCell*, TAxisContentItem*, int& lo, int& hi, bool) {
+    root->OnGetUnloadInterval =
+        TOnGetUnloadInterval::Closure([](TBabGridCell*, TAxisContentItem*, int& lo, int& hi, bool) {
             lo -= 40;
             hi += 40;
         });
@@ -226,8 +226,10 @@ TEST_F(AxisTest, ClearReportsTheUnloadedRanges) {
     AllowUnload();
     Y().Item(600);
     std::vector<std::pair<int, int>> removed;
-    root->OnVirtualRangeRemoved = TOnVirtualRangeRemoved::Closure(
-        [&](TBabGridCell*, bool rows, int& hi, int& lo) { removed.push_back({lo, hi}); });
+    root->OnVirtualRangeRemoved =
+        TOnVirtualRangeRemoved::Closure([&](TBabGridCell*, bool rows, int& hi, int& lo) {
+            removed.push_back({lo, hi});
+        });
     Y().Clear();
     EXPECT_EQ(removed, (std::vector<std::pair<int, int>>{{600, 999}, {1, 599}}));
     EXPECT_EQ(Y().Count(), 1);

@@ -17,13 +17,17 @@ protected:
     std::map<TBabCell*, Painted> Paint(TRect r) {
         std::map<TBabCell*, Painted> out;
         root->PaintCells(
-            r, [&](void*, const TRect& frame, TBabCell* cell, TBabDrawStateSet state) { out[cell] = {frame, state}; },
+            r,
+            [&](void*, const TRect& frame, TBabCell* cell, TBabDrawStateSet state) {
+                out[cell] = {frame, state};
+            },
             nullptr);
         return out;
     }
     int selectionEvents = 0;
     void CountSelection() {
-        TSingleEventListener::CreateOwned(root->SelectionChanged, [this](TSingleEventListener*) { ++selectionEvents; });
+        TSingleEventListener::CreateOwned(root->SelectionChanged,
+                                          [this](TSingleEventListener*) { ++selectionEvents; });
     }
 };
 
@@ -183,8 +187,8 @@ class SubGridTest : public GridCellTest {
 protected:
     void SetUp() override {
         // Column 1 of the root holds sub-grids of 2 x 2 cells.
-        root->OnGetCellKind = TOnGetCellKind::Closure(
-            [](TBabGridCell* grid, TAxisContentItem* col, TAxisContentItem* row) {
+        root->OnGetCellKind =
+            TOnGetCellKind::Closure([](TBabGridCell* grid, TAxisContentItem* col, TAxisContentItem* row) {
                 return grid->Parent == nullptr && col->Index() == 1 && row->Index() >= 1 ? 1 : 0;
             });
         Build(3, 4);
@@ -255,10 +259,10 @@ TEST_F(GridCellTest, NavigationStepsFollowTheTable) {
         int col, row, wantCol, wantRow;
     };
     const Case cases[] = {
-        {nsLeft, 2, 5, 1, 5},       {nsLeft, 1, 5, 1, 5},         {nsRight, 4, 5, 4, 5},
-        {nsUp, 2, 1, 2, 1},         {nsDown, 2, 30, 2, 30},       {nsPageDown, 2, 3, 2, 14},
-        {nsPageDown, 2, 25, 2, 30}, {nsPageUp, 2, 5, 2, 1},       {nsFirstRow, 3, 20, 3, 1},
-        {nsLastRow, 3, 2, 3, 30},   {nsFirstCol, 3, 20, 1, 20},   {nsLastCol, 1, 2, 4, 2},
+        {nsLeft, 2, 5, 1, 5},       {nsLeft, 1, 5, 1, 5},       {nsRight, 4, 5, 4, 5},
+        {nsUp, 2, 1, 2, 1},         {nsDown, 2, 30, 2, 30},     {nsPageDown, 2, 3, 2, 14},
+        {nsPageDown, 2, 25, 2, 30}, {nsPageUp, 2, 5, 2, 1},     {nsFirstRow, 3, 20, 3, 1},
+        {nsLastRow, 3, 2, 3, 30},   {nsFirstCol, 3, 20, 1, 20}, {nsLastCol, 1, 2, 4, 2},
         {nsStay, 2, 2, 2, 2},
     };
     for (const Case& c : cases) {

@@ -46,10 +46,11 @@ protected:
 TEST_F(GridViewInputTest, DraggingAHeaderBorderWidensTheColumn) {
     int sized = 0;
     bool horizontal = false;
-    view->OnAfterUserSize = TOnAfterUserSize::Closure([&](TBabGridView_Custom*, TBabCell*, bool horz, TAxisContentItem*) {
-        ++sized;
-        horizontal = horz;
-    });
+    view->OnAfterUserSize =
+        TOnAfterUserSize::Closure([&](TBabGridView_Custom*, TBabCell*, bool horz, TAxisContentItem*) {
+            ++sized;
+            horizontal = horz;
+        });
     Headless::MouseMove(Screen(80, 10));
     Headless::Pump();
     EXPECT_EQ(view->Cursor(), crHSplit);
@@ -279,7 +280,8 @@ TEST_F(GridViewInputTest, PressesAndKeysThatFindNoCellAreHarmless) {
     Click(40, 50);
     ASSERT_EQ(Selected(), 1);
     int rightClicks = 0;
-    view->OnRightClick = TCellEvent::Closure([&](TBabGridView_Custom*, TBabCell* c) { rightClicks += c ? 10 : 1; });
+    view->OnRightClick =
+        TCellEvent::Closure([&](TBabGridView_Custom*, TBabCell* c) { rightClicks += c ? 10 : 1; });
     view->Root().SetFocusedCell(nullptr);
     Click(40, 200, MouseButton::Right);
     EXPECT_EQ(rightClicks, 1);

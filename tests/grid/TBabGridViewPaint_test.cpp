@@ -92,14 +92,14 @@ class TreePaintTest : public GridViewPaintTest {
 protected:
     void SetUp() override {
         GridViewPaintTest::SetUp();
-        view->OnIsTreeButtonCell =
-            TOnCellBooleanEvent::Closure([](TBabGridView_Custom*, TBabCell* c) { return c->ColIndex() == 0; });
-        view->OnIsButtonTerminal =
-            TOnCellBooleanEvent::Closure([](TBabGridView_Custom*, TBabCell* c) { return c->RowIndex() != 1; });
-        view->OnCellInset = TOnCellInset::Closure([](TBabGridView_Custom*, TBabCell* c) { return c->RowIndex() == 2 ? 1 : 0; });
-        view->OnGetParentButtonCell = TOnCellGetCellEvent::Closure([this](TBabGridView_Custom*, TBabCell* c) {
-            return c->RowIndex() == 2 ? Cell(0, 1) : nullptr;
-        });
+        view->OnIsTreeButtonCell = TOnCellBooleanEvent::Closure(
+            [](TBabGridView_Custom*, TBabCell* c) { return c->ColIndex() == 0; });
+        view->OnIsButtonTerminal = TOnCellBooleanEvent::Closure(
+            [](TBabGridView_Custom*, TBabCell* c) { return c->RowIndex() != 1; });
+        view->OnCellInset = TOnCellInset::Closure(
+            [](TBabGridView_Custom*, TBabCell* c) { return c->RowIndex() == 2 ? 1 : 0; });
+        view->OnGetParentButtonCell = TOnCellGetCellEvent::Closure(
+            [this](TBabGridView_Custom*, TBabCell* c) { return c->RowIndex() == 2 ? Cell(0, 1) : nullptr; });
     }
 };
 
@@ -114,7 +114,8 @@ TEST_F(TreePaintTest, ButtonsAndSilverLines) {
     EXPECT_EQ(Pixel(22, 45), Rgb(clSilver));
     EXPECT_EQ(Pixel(28, 49), Rgb(clSilver));
     EXPECT_EQ(view->PaintedButtonCells().size(), view->Root().YAxis().VisibleItems().size() - 1);
-    view->OnIsButtonExpanded = TOnCellBooleanEvent::Closure([](TBabGridView_Custom*, TBabCell*) { return true; });
+    view->OnIsButtonExpanded =
+        TOnCellBooleanEvent::Closure([](TBabGridView_Custom*, TBabCell*) { return true; });
     Paint();
     EXPECT_EQ(Pixel(7, 31), Rgb(clWhite)) << "an expanded button has no upright";
 }
@@ -140,8 +141,8 @@ TEST(LayoutPropTest, ThreeDFrameColoursLightenEachChannel) {
     struct Case {
         TColor in, out;
     };
-    for (Case c : {Case{clRed, clRed}, Case{0x404040, 0x505050}, Case{0x000080, 0x0000A0}, Case{clBlack, clBlack},
-                   Case{clBtnFace, static_cast<TColor>(RGB(0xFF, 0xFF, 0xFA))}}) {
+    for (Case c : {Case{clRed, clRed}, Case{0x404040, 0x505050}, Case{0x000080, 0x0000A0},
+                   Case{clBlack, clBlack}, Case{clBtnFace, static_cast<TColor>(RGB(0xFF, 0xFF, 0xFA))}}) {
         EXPECT_EQ(TLayoutProp::LightenedFrameColor(c.in), c.out) << std::hex << c.in;
     }
 }
@@ -195,7 +196,8 @@ TEST_F(GridViewPaintTest, APrintAtScaleTwoDoublesTheCellsWithoutScreenMarks) {
     Cell(1, 3)->SetSelected(true);
     view->OnIsTreeButtonCell =
         TOnCellBooleanEvent::Closure([](TBabGridView_Custom*, TBabCell* c) { return c->ColIndex() == 0; });
-    view->OnIsButtonTerminal = TOnCellBooleanEvent::Closure([](TBabGridView_Custom*, TBabCell*) { return false; });
+    view->OnIsButtonTerminal =
+        TOnCellBooleanEvent::Closure([](TBabGridView_Custom*, TBabCell*) { return false; });
     Paint();
     auto primitives = Print(2.0);
     const RecordedPrimitive* text = nullptr;
