@@ -7,6 +7,11 @@
 
 namespace kv {
 
+TBabGridView_Custom* ViewOf(TBabCell* Cell) {
+    TBabGridCellForViewer* root = Cell ? Cell->Viewer() : nullptr;
+    return root ? root->View : nullptr;
+}
+
 TBabGridView_Custom::TBabGridView_Custom(TComponent* AOwner) : TkvOffscreenPaint(AOwner) {
     SetBorderStyle(bsSingle);
     SetBevelOuter(bvNone);

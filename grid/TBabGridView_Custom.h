@@ -16,6 +16,7 @@
 
 #include "grid/TBabGridCellForViewer.h"
 #include "grid/TBabSimpleCellStringData.h"
+#include "grid/TBabSubGridCellData.h"
 #include "grid/TLayoutProp.h"
 #include "grid/TScrollbar_kv.h"
 #include "paint/TkvOffscreenPaint.h"
@@ -45,6 +46,9 @@ using TOnGetEditKind =
     TMethod<void(TBabGridView_Custom* theBabGridView, TBabSimpleCellStringData* theData, int& theKind)>;
 using TOnEditorTextChanged = TMethod<void(TBabGridView_Custom* theBabGridView, const std::string& theText)>;
 using TOnEditorKeyPress = TMethod<void(TBabGridView_Custom* theBabGridView, char32_t& theKey)>;
+
+// The view that shows a cell's tree; null when there is none.
+TBabGridView_Custom* ViewOf(TBabCell* Cell);
 
 // The editor kind of a cell showing a check box.
 constexpr int kEditKindCheckBox = 3;

@@ -7,13 +7,6 @@
 
 namespace kv {
 
-namespace {
-TBabGridView_Custom* ViewOf(TBabCell* cell) {
-    TBabGridCellForViewer* root = cell ? cell->Viewer() : nullptr;
-    return root ? root->View : nullptr;
-}
-} // namespace
-
 void TBabSimpleCellStringData::Init() {
     if (TBabGridView_Custom* view = ViewOf(Cell)) view->SimpleDataCreated(this);
 }
@@ -30,10 +23,6 @@ void TBabSimpleCellStringData::SetText(const std::string& Value) {
 
 bool TBabSimpleCellStringData::Ticked() const {
     return AnsiUpperCase(m_text) == "TRUE";
-}
-
-void TBabSubGridCellData::Init() {
-    if (TBabGridView_Custom* view = ViewOf(Cell)) view->SubGridDataCreated(this);
 }
 
 } // namespace kv

@@ -21,10 +21,4 @@ private:
     std::string m_text;
 };
 
-// The data of a grid cell of the view; it tells the view of the new sub-grid.
-class TBabSubGridCellData : public TBabGridCellData {
-public:
-    void Init() override;
-};
-
 } // namespace kv
