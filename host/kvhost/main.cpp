@@ -9,10 +9,12 @@
 //                      the X display until it is closed, --png writes what it shows
 //   kvhost scaler      the date scaler in a window, or drawn to PNG files
 //   kvhost schema      the schedule view in a window, or drawn to PNG files
+//   kvhost grid        the grid view over 100,000 loadable rows, in a window or to PNG
 #include <cstdio>
 #include <cstring>
 
 #include "host/kvhost/DemoWindow.h"
+#include "host/kvhost/GridDemo.h"
 #include "host/kvhost/ScalerDemo.h"
 #include "host/kvhost/SchemaDemo.h"
 #include "host/kvhost/SplitterDemo.h"
@@ -77,7 +79,8 @@ int main(int argc, char** argv) {
     // "demo widgets --window" is "widgets --window": ./run demo passes its arguments on.
     if (std::strcmp(command, "demo") == 0 && argc > 2 &&
         (std::strcmp(argv[2], "scaler") == 0 || std::strcmp(argv[2], "splitter") == 0 ||
-         std::strcmp(argv[2], "widgets") == 0)) {
+         std::strcmp(argv[2], "widgets") == 0 || std::strcmp(argv[2], "grid") == 0 ||
+         std::strcmp(argv[2], "schema") == 0)) {
         ++argv;
         --argc;
         command = argv[1];
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "scaler") == 0) return ScalerDemo(argc, argv);
     if (std::strcmp(command, "schema") == 0) return SchemaDemo(argc, argv);
     if (std::strcmp(command, "splitter") == 0) return SplitterDemo(argc, argv);
+    if (std::strcmp(command, "grid") == 0) return GridDemo(argc, argv);
     if (std::strcmp(command, "widgets") == 0) return Widgets(argc, argv);
     if (std::strcmp(command, "version") == 0) {
         std::printf("%s\n", kv::LibraryVersion());
