@@ -69,8 +69,8 @@ public:
             [](TBabGridView_Custom*, TBabCell* c) { return IsTask(c->RowIndex()) ? 0 : 1; });
         OnIsButtonTerminal = TOnCellBooleanEvent::Closure(
             [](TBabGridView_Custom*, TBabCell* c) { return !IsTask(c->RowIndex()); });
-        OnIsButtonExpanded = TOnCellBooleanEvent::Closure(
-            [](TBabGridView_Custom*, TBabCell* c) { return c->RowIndex() % 8 == 1; });
+        // Every package shows its steps, so every button is a minus.
+        OnIsButtonExpanded = TOnCellBooleanEvent::Closure([](TBabGridView_Custom*, TBabCell*) { return true; });
         OnGetParentButtonCell =
             TOnCellGetCellEvent::Closure([this](TBabGridView_Custom*, TBabCell* c) -> TBabCell* {
                 const int row = c->RowIndex();
