@@ -149,11 +149,9 @@ void TTreeNode::Unlink() {
         m_next->m_prev = m_prev;
     else
         last = m_prev;
-    if (m_parent) {
-        --m_parent->m_count;
-        // A parent without children cannot stay expanded.
-        if (!m_parent->m_firstChild) m_parent->m_expanded = false;
-    }
+    // A parent keeps its expanded state without children, so that children
+    // made again in their place show at once.
+    if (m_parent) --m_parent->m_count;
     m_prev = m_next = nullptr;
     m_parent = nullptr;
 }
@@ -325,7 +323,7 @@ void TTreeNodes::Clear() {
 }
 
 void TTreeNodes::BeginUpdate() {
-    ++m_updateCount;
+    if (m_updateCount++ == 0) ++m_updatesBegun;
 }
 
 void TTreeNodes::EndUpdate() {

@@ -147,6 +147,8 @@ public:
     void BeginUpdate();
     void EndUpdate();
     int UpdateCount() const { return m_updateCount; }
+    // How many outermost brackets were opened so far.
+    int UpdatesBegun() const { return m_updatesBegun; }
 
 private:
     friend class TTreeNode;
@@ -159,6 +161,7 @@ private:
     TTreeNode* m_lastRoot{nullptr};
     int m_count{0};
     int m_updateCount{0};
+    int m_updatesBegun{0};
 };
 
 } // namespace kv

@@ -78,9 +78,10 @@ TEST_F(TTreeViewTest, NodesKnowTheirPlaceAndWalkTheVisibleRows) {
     EXPECT_EQ(a1->Level(), 2);
     EXPECT_EQ(tree->Items().GetFirstNode(), b);
 
-    // The last child gone, the parent cannot stay expanded.
+    // The last child gone, the parent keeps its state for children to come.
     a->DeleteChildren();
-    EXPECT_FALSE(a->Expanded());
+    EXPECT_TRUE(a->Expanded());
+    EXPECT_EQ(tree->VisibleRowCount(), 2);
     EXPECT_EQ(tree->Items().Count(), 2);
 }
 
