@@ -742,6 +742,8 @@ void TCustomTreeView::PaintLines(TCanvas& canvas, TTreeNode* Node, const TRect& 
     if (column == 0) return;
     int yMid = row.Top + row.Height() / 2;
     int left = row.Left - m_horzPos;
+    // The gaps of the dots show what lies beneath.
+    canvas.Brush().SetStyle(bsClear);
     canvas.Pen().SetColor(kLineColor);
     canvas.Pen().SetStyle(psDot);
     canvas.Pen().SetWidth(1);

@@ -81,7 +81,7 @@ TEST_F(TTreeViewTest, NodesKnowTheirPlaceAndWalkTheVisibleRows) {
     // The last child gone, the parent keeps its state for children to come.
     a->DeleteChildren();
     EXPECT_TRUE(a->Expanded());
-    EXPECT_EQ(tree->VisibleRowCount(), 2);
+    EXPECT_EQ(tree->VisibleRowCount(), 1) << "b is collapsed";
     EXPECT_EQ(tree->Items().Count(), 2);
 }
 
