@@ -25,6 +25,8 @@ private:
     bool m_sortQueued{false};
     // Let go by its entity: freed once the tree has taken it out of AllLists.
     bool m_doomed{false};
+    // Leaving for another tree with its entity.
+    bool m_moving{false};
 };
 
 } // namespace kv

@@ -10,6 +10,8 @@
 namespace kv {
 
 void TkvTree_ComBasic::RequestSync() {
+    // A pass already waiting has asked for its paint.
+    if (m_syncPending) return;
     m_syncPending = true;
     Invalidate();
 }
@@ -160,8 +162,14 @@ bool TkvTree_ComBasic::Reachable(TkvDataEntity_Tree* E) const {
 TTreeNode* TkvTree_ComBasic::InsertNodeFor(TkvDataEntity_Tree* E, TTreeNode* ParentNode) {
     // Before the node of the next sibling that has one, so the nodes stay in index order.
     TkvDataList* list = E->GetOwner();
+    int index = E->GetIndex();
+    // Nodes are mostly made in index order: then the new one goes last.
+    TTreeNode* last = ParentNode ? ParentNode->GetLastChild() : Items().GetLastRoot();
+    TkvDataEntity_Tree* lastEntity = EntityOf(last);
+    if (!last || (lastEntity && lastEntity->GetOwner() == list && lastEntity->GetIndex() < index))
+        return Items().AddChildObject(ParentNode, E->m_text, E);
     int count = list->Count();
-    for (int i = E->GetIndex() + 1; i < count; ++i) {
+    for (int i = index + 1; i < count; ++i) {
         auto* next = static_cast<TkvDataEntity_Tree*>(list->GetItem(i));
         if (next && next->m_node && next->m_node->Parent() == ParentNode)
             return Items().InsertObject(next->m_node, E->m_text, E);

@@ -135,8 +135,7 @@ void TkvTree_ComBasic::ClearAll() {
     for (int i = m_allLists->Count() - 1; i >= 1; --i)
         lists.push_back(m_allLists->DataList(i));
     m_allLists->Clear();
-    for (TkvDataList_Tree* doomed : m_doomedLists)
-        if (std::find(lists.begin(), lists.end(), doomed) == lists.end()) lists.push_back(doomed);
+    // The lists let go by their entities are among them: they leave AllLists only when freed.
     m_doomedLists.clear();
     for (TkvDataList* list : lists) {
         if (list == m_rootList) continue;
@@ -278,12 +277,18 @@ void TkvTree_ComBasic::HandleDeleteItem(TkvDataEntity* Entity) {
             UnqueueSort(list);
             m_doomedLists.push_back(list);
             list->Clear();
+            // Empty, and deaf from now on: it waits in AllLists until the next sweep.
+            list->ParentEntity = nullptr;
+            list->Init(nullptr, list->EntityClass());
         }
     } catch (...) {
         --m_deleteDepth;
         throw;
     }
-    if (--m_deleteDepth == 0 && !m_clearingAll) FreeDoomedLists();
+    // Freeing takes a sweep over AllLists: done once enough lists wait, so
+    // that each deletion costs its own subtree only.
+    if (--m_deleteDepth == 0 && !m_clearingAll && m_doomedLists.size() * 16 >= static_cast<size_t>(m_allLists->Count()))
+        FreeDoomedLists();
     RequestSync();
 }
 
@@ -430,16 +435,16 @@ void TkvTree_ComBasic::ReleaseSubtree(TkvDataEntity_Tree* E, std::vector<TkvData
     forget(E);
     for (TkvDataList_Tree* list : Lists) {
         UnqueueSort(list);
-        list->m_doomed = true;
+        list->m_moving = true;
         for (int i = 0; i < list->Count(); ++i)
             if (auto* child = static_cast<TkvDataEntity_Tree*>(list->GetItem(i))) forget(child);
     }
     m_allLists->RemoveIf([](TkvDataList* l) {
         auto* t = dynamic_cast<TkvDataList_Tree*>(l);
-        return t && t->m_doomed;
+        return t && t->m_moving;
     });
     for (TkvDataList_Tree* list : Lists)
-        list->m_doomed = false;
+        list->m_moving = false;
     RequestSync();
 }
 

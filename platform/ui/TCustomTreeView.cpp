@@ -281,10 +281,16 @@ bool TCustomTreeView::CustomDrawItem(TTreeNode* Node, TCustomDrawState State, TC
 // ---------------------------------------------------------------------------
 // Nodes coming and going
 
+void TCustomTreeView::InvalidateView() {
+    if (m_paintRequested || ViewDestroying()) return;
+    m_paintRequested = true;
+    Invalidate();
+}
+
 void TCustomTreeView::NodeAdded(TTreeNode* Node) {
     m_rowsValid = false;
     if (!m_topItem) m_topItem = Node;
-    if (m_items->UpdateCount() == 0) Invalidate();
+    if (m_items->UpdateCount() == 0) InvalidateView();
 }
 
 void TCustomTreeView::NodeRemoving(TTreeNode* Node) {
@@ -314,18 +320,16 @@ void TCustomTreeView::NodeRemoving(TTreeNode* Node) {
         m_topItem = next;
     }
     m_rowsValid = false;
-    if (m_items->UpdateCount() == 0 && !ViewDestroying()) Invalidate();
+    if (m_items->UpdateCount() == 0) InvalidateView();
 }
 
 void TCustomTreeView::NodeStructureChanged() {
     m_rowsValid = false;
-    if (m_items->UpdateCount() == 0 && !ViewDestroying()) Invalidate();
+    if (m_items->UpdateCount() == 0) InvalidateView();
 }
 
-void TCustomTreeView::NodeChanged(TTreeNode* Node) {
-    if (m_items->UpdateCount() > 0 || ViewDestroying()) return;
-    (void)Node;
-    Invalidate();
+void TCustomTreeView::NodeChanged(TTreeNode*) {
+    if (m_items->UpdateCount() == 0) InvalidateView();
 }
 
 // ---------------------------------------------------------------------------
@@ -400,6 +404,11 @@ TTreeNode* TCustomTreeView::TopItem() const {
 void TCustomTreeView::SetTopItem(TTreeNode* Node) {
     if (Node == m_topItem) return;
     if (Node && Node->m_owner != m_items.get()) return;
+    int row = m_rowsValid && Node ? RowOf(Node) : -1;
+    if (row >= 0) {
+        SetTopRow(row);
+        return;
+    }
     m_topItem = Node;
     m_rowsValid = false; // the top row is settled with the next count
     Invalidate();
@@ -709,6 +718,7 @@ void TCustomTreeView::SetBounds(int left, int top, int width, int height) {
 // Painting
 
 void TCustomTreeView::Paint() {
+    m_paintRequested = false;
     UpdateScrollBars();
     TCanvas& canvas = Canvas();
     TRect area = RowsRect();

@@ -262,6 +262,8 @@ private:
     void SetOption(bool& Option, bool Value);
     // Expanding or collapsing through the notifications; false when refused.
     bool ExpandNode(TTreeNode* Node, bool Expand);
+    // Invalidates once until the next paint: nodes change by the thousand between paints.
+    void InvalidateView();
     void NodeAdded(TTreeNode* Node);
     void NodeRemoving(TTreeNode* Node);
     void NodeStructureChanged();
@@ -306,6 +308,7 @@ private:
     bool m_vertHidden{false};
     bool m_horzHidden{false};
     bool m_layingOut{false};
+    bool m_paintRequested{false};
 
     int m_indent{DefaultIndent};
     bool m_showButtons{true};
