@@ -403,6 +403,8 @@ TTreeNode* TCustomTreeView::TopItem() const {
 
 void TCustomTreeView::SetTopItem(TTreeNode* Node) {
     if (Node == m_topItem) return;
+    // Every row is some row's top: asking for none keeps the top where it is.
+    if (!Node && m_items->Count() > 0) return;
     if (Node && Node->m_owner != m_items.get()) return;
     int row = m_rowsValid && Node ? RowOf(Node) : -1;
     if (row >= 0) {

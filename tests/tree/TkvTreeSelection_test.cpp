@@ -113,6 +113,7 @@ TEST_F(TkvTreeSelectionTest, KeysMoveTheSelectionAndKeysThatStayKeepIt) {
     } steps[] = {
         {{VK_CONTROL}, 'C', "BC", "C"},
         {{}, VK_ESCAPE, "BC", "C"},
+        {{}, VK_F1 + 1, "BC", "C"}, // F2: an edit (refused here), the selection stays
         {{}, VK_DOWN, "D", "D"},
         {{VK_SHIFT}, VK_DOWN, "DE", "E"},
         {{}, VK_HOME, "A", "A"},

@@ -96,14 +96,24 @@ TEST_F(TkvTreeTest, MoveAndSortPutTheNodesInListOrder) {
     EXPECT_EQ(Children(node), (std::vector<std::string>{"d1"}));
     tree->RootList()->Move(3, 0);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"d", "b", "a", "c"}));
+    // An entity without children keeps its button (its placeholder) when it moves.
+    TTreeNode* placeholder = e[1]->PlaceholderNode();
+    ASSERT_NE(placeholder, nullptr);
+    e[1]->MoveTo(3);
+    Sync();
+    EXPECT_EQ(e[1]->PlaceholderNode(), placeholder);
+    EXPECT_EQ(placeholder->Parent(), e[1]->Node());
+    Add(e[1], "b1");
+    e[1]->SetExpanded(true);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"d", "a", "c", "b", "b1"}));
 
     tree->OnSortCompare = TOnEntityCompare::Closure([](TkvDataEntity* x, TkvDataEntity* y) {
         return static_cast<TkvDataEntity_Tree*>(x)->Text().compare(static_cast<TkvDataEntity_Tree*>(y)->Text());
     });
     tree->RootList()->Sort(false);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"a", "b", "b1", "c", "d"}));
     tree->RootList()->Sort(true);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"d", "c", "b", "a"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"d", "c", "b", "b1", "a"}));
 }
 
 TEST_F(TkvTreeTest, AutoExpandLevelsTwoExpandsTheFirstTwoLevels) {
@@ -361,6 +371,50 @@ TEST_F(TkvTreeTest, EntitiesOfAnotherTreeOrDetachedAreRefused) {
     }
     EXPECT_EQ(tree->RootList()->Count(), 0);
     EXPECT_EQ(other->RootList()->Count(), 1);
+}
+
+TEST_F(TkvTreeTest, ExpandingAnEntityWhoseChildrenCameWhileItsBranchWasHiddenShowsThem) {
+    TkvDataEntity_Tree* a = Add(nullptr, "A");
+    TkvDataEntity_Tree* a1 = Add(a, "A1");
+    Sync(); // A collapsed: A1 has a node, not shown, with a placeholder
+    ASSERT_NE(a1->PlaceholderNode(), nullptr);
+    Add(a1, "A11");
+    Add(a1, "A12");
+    Sync();
+    a1->SetExpanded(true);
+    a->SetExpanded(true);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "A1", "A11", "A12"}));
+}
+
+TEST_F(TkvTreeTest, NodesMadeByOthersMakeThePassStartAfresh) {
+    TkvDataEntity_Tree* a = Add(nullptr, "A");
+    Sync();
+    tree->Items().AddChild(nullptr, "stray");
+    EXPECT_TRUE(tree->ForeignNodes());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A"}));
+    EXPECT_FALSE(tree->ForeignNodes());
+    EXPECT_EQ(a->Node()->Data(), a);
+}
+
+TEST_F(TkvTreeTest, TheTopEntityIsReportedWhenItChanges) {
+    std::vector<TkvDataEntity_Tree*> e;
+    for (int i = 0; i < 30; ++i)
+        e.push_back(Add(nullptr, std::to_string(i)));
+    Sync();
+    int reports = 0;
+    tree->OnTopItemChanged = TNotifyEvent::Closure([&](TObject*) { ++reports; });
+    tree->SetTopEntity(e[5]);
+    tree->SetTopEntity(e[5]);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(tree->TopEntity(), e[5]);
+    tree->Perform(WM_VSCROLL, TCustomTreeView::SB_LINEDOWN);
+    EXPECT_EQ(tree->TopEntity(), e[6]);
+    EXPECT_EQ(reports, 2);
+    // The top entity leaving: its neighbour comes up to the top.
+    tree->RemoveEntity(e[6]);
+    Sync();
+    EXPECT_EQ(tree->TopEntity(), e[7]);
+    EXPECT_NE(tree->LastTopEntity(), e[6]);
 }
 
 TEST_F(TkvTreeTest, TreeListsRefuseVirtualItems) {

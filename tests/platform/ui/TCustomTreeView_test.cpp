@@ -300,6 +300,18 @@ TEST_F(TTreeViewTest, PixelsShowButtonsDottedLinesAndTheSelection) {
     EXPECT_EQ(Headless::PixelAt(h, {13, 13}), grey);
     EXPECT_EQ(Headless::PixelAt(h, {9, 9}), black);
     EXPECT_EQ(Headless::PixelAt(h, {9, 7}), white) << "a minus has no vertical bar";
+    a->Collapse(false);
+    tree->Repaint();
+    Headless::Pump();
+    for (int d = -2; d <= 2; ++d) {
+        EXPECT_EQ(Headless::PixelAt(h, {9 + d, 9}), black) << "plus, across " << d;
+        EXPECT_EQ(Headless::PixelAt(h, {9, 9 + d}), black) << "plus, down " << d;
+    }
+    EXPECT_EQ(Headless::PixelAt(h, {9, 6}), white);
+    a->Expand(false);
+    tree->SetSelected(a1); // collapsing over it had selected the parent
+    tree->Repaint();
+    Headless::Pump();
     // Beta has no children: no box; its connector runs dotted from the centre.
     EXPECT_NE(Headless::PixelAt(h, {5, 3 * 18 + 5}), grey);
     int dotted = 0;
