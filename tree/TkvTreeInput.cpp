@@ -261,8 +261,8 @@ void TkvTree_ComBasic::CustomDrawItemHandler(TObject*, TTreeNode* Node, TCustomD
     DefaultDraw = true;
 }
 
-void TkvTree_ComBasic::AdvancedCustomDrawItemHandler(TObject*, TTreeNode*, TCustomDrawState, TCustomDrawStage, bool&,
-                                                     bool&) {}
+void TkvTree_ComBasic::AdvancedCustomDrawItemHandler(TObject*, TTreeNode*, TCustomDrawState, TCustomDrawStage,
+                                                     bool&, bool&) {}
 
 bool TkvTree_ComBasic::CustomDrawItem(TTreeNode* Node, TCustomDrawState State, TCustomDrawStage Stage,
                                       bool& PaintImages) {

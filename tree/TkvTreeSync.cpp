@@ -234,8 +234,8 @@ void TkvTree_ComBasic::SyncNode(TTreeNode* N, TkvDataEntity_Tree* E, bool Deep) 
                 if (E->m_node != N || !E->GetOwner()) return;
             }
         }
-        if (E->m_subDataList && E->m_subDataList->Count() == 0 && !E->m_placeholderNode && MayHaveChildren(E) &&
-            (m_maxLevels == -1 || N->Level() < m_maxLevels - 1)) {
+        if (E->m_subDataList && E->m_subDataList->Count() == 0 && !E->m_placeholderNode &&
+            MayHaveChildren(E) && (m_maxLevels == -1 || N->Level() < m_maxLevels - 1)) {
             Changed();
             E->m_placeholderNode = Items().AddChildObject(N, PlaceholderText, nullptr);
         }

@@ -143,7 +143,8 @@ void TkvTree_ComBasic::ClearAll() {
             UnqueueSort(treeList);
             // An entity still being deleted (ClearAll from its OnDeleteItem) lets go of its list here.
             TkvDataEntity_Tree* parent = treeList->ParentEntity;
-            if (!treeList->m_doomed && parent && parent->m_subDataList == treeList) parent->m_subDataList = nullptr;
+            if (!treeList->m_doomed && parent && parent->m_subDataList == treeList)
+                parent->m_subDataList = nullptr;
         }
         list->DetachAndFree();
     }
@@ -287,7 +288,8 @@ void TkvTree_ComBasic::HandleDeleteItem(TkvDataEntity* Entity) {
     }
     // Freeing takes a sweep over AllLists: done once enough lists wait, so
     // that each deletion costs its own subtree only.
-    if (--m_deleteDepth == 0 && !m_clearingAll && m_doomedLists.size() * 16 >= static_cast<size_t>(m_allLists->Count()))
+    if (--m_deleteDepth == 0 && !m_clearingAll &&
+        m_doomedLists.size() * 16 >= static_cast<size_t>(m_allLists->Count()))
         FreeDoomedLists();
     RequestSync();
 }
@@ -411,7 +413,8 @@ void TkvTree_ComBasic::CollectSubtreeLists(TkvDataEntity_Tree* E, std::vector<Tk
     if (!list) return;
     Lists.push_back(list);
     for (int i = 0; i < list->Count(); ++i)
-        if (auto* child = static_cast<TkvDataEntity_Tree*>(list->GetItem(i))) CollectSubtreeLists(child, Lists);
+        if (auto* child = static_cast<TkvDataEntity_Tree*>(list->GetItem(i)))
+            CollectSubtreeLists(child, Lists);
 }
 
 void TkvTree_ComBasic::ReleaseSubtree(TkvDataEntity_Tree* E, std::vector<TkvDataList_Tree*>& Lists) {

@@ -68,7 +68,8 @@ void AddIcons(ImageList& images) {
     }
 }
 
-TkvDataEntity_Tree* AddNode(TkvTree_ComBasic& tree, TkvDataEntity_Tree* parent, const std::string& text, Icon icon) {
+TkvDataEntity_Tree* AddNode(TkvTree_ComBasic& tree, TkvDataEntity_Tree* parent, const std::string& text,
+                            Icon icon) {
     TkvDataEntity_Tree* e = tree.AddEntity(parent);
     e->SetText(text);
     e->SetImageIndex(icon);
@@ -80,7 +81,7 @@ TkvDataEntity_Tree* AddNode(TkvTree_ComBasic& tree, TkvDataEntity_Tree* parent, 
 void Fill(TkvTree_ComBasic& tree) {
     static const char* phases[] = {"Planning", "Design", "Build", "Test", "Roll-out"};
     static const char* tasks[] = {"Gather requirements", "Review with the client", "Estimate effort",
-                                  "Draft the schedule", "Assign the team", "Order materials"};
+                                  "Draft the schedule",  "Assign the team",        "Order materials"};
     tree.BeginUpdate();
     for (int p = 1; p <= 12; ++p) {
         TkvDataEntity_Tree* project = AddNode(tree, nullptr, "Project " + std::to_string(p), iconProject);
@@ -109,20 +110,8 @@ void Fill(TkvTree_ComBasic& tree) {
 int TreeDemo(int argc, char** argv) {
     bool window = false;
     std::string png;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--window") == 0)
-            window = true;
-        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
-            png = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: kvhost tree [--window] [--png FILE]\n");
-            return 2;
-        }
-    }
-    if (window && !UseX11Display()) {
-        std::fprintf(stderr, "kvhost: cannot open the X display\n");
-        return 1;
-    }
+    int exitCode = 0;
+    if (!kvhost::ParseWindowArguments(argc, argv, "tree", window, png, exitCode)) return exitCode;
     if (!window && png.empty()) png = "tree.png";
 
     ImageList images(16, 16);

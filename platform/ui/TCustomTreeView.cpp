@@ -489,7 +489,8 @@ THitTest TCustomTreeView::GetHitTestInfoAt(int X, int Y) {
 
 TTreeNode* TCustomTreeView::GetNodeAt(int X, int Y) {
     THitTest hit = GetHitTestInfoAt(X, Y);
-    bool onItem = hit == htOnIcon || hit == htOnLabel || (m_rowSelect && (hit == htOnIndent || hit == htOnRight));
+    bool onItem =
+        hit == htOnIcon || hit == htOnLabel || (m_rowSelect && (hit == htOnIndent || hit == htOnRight));
     if (!onItem) return nullptr;
     return VisibleRow(m_topRow + (Y - RowsRect().Top) / ItemHeight());
 }
@@ -499,7 +500,8 @@ void TCustomTreeView::CustomSort(const TTreeNodeCompare& Compare, bool Recurse) 
     for (TTreeNode* n = m_items->m_firstRoot; n; n = n->m_next)
         roots.push_back(n);
     if (roots.size() > 1) {
-        std::stable_sort(roots.begin(), roots.end(), [&](TTreeNode* a, TTreeNode* b) { return Compare(a, b) < 0; });
+        std::stable_sort(roots.begin(), roots.end(),
+                         [&](TTreeNode* a, TTreeNode* b) { return Compare(a, b) < 0; });
         TTreeNode* previous = nullptr;
         for (TTreeNode* n : roots) {
             n->m_prev = previous;
@@ -674,15 +676,30 @@ void TCustomTreeView::ScrollVert(int Code, int Position) {
     int page = std::max(1, PageRows() - 1);
     int row = m_topRow;
     switch (Code) {
-    case SB_LINEUP: row -= 1; break;
-    case SB_LINEDOWN: row += 1; break;
-    case SB_PAGEUP: row -= page; break;
-    case SB_PAGEDOWN: row += page; break;
+    case SB_LINEUP:
+        row -= 1;
+        break;
+    case SB_LINEDOWN:
+        row += 1;
+        break;
+    case SB_PAGEUP:
+        row -= page;
+        break;
+    case SB_PAGEDOWN:
+        row += page;
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: row = Position; break;
-    case SB_TOP: row = 0; break;
-    case SB_BOTTOM: row = INT_MAX / 2; break;
-    default: return;
+    case SB_THUMBTRACK:
+        row = Position;
+        break;
+    case SB_TOP:
+        row = 0;
+        break;
+    case SB_BOTTOM:
+        row = INT_MAX / 2;
+        break;
+    default:
+        return;
     }
     SetTopRow(row);
 }
@@ -691,15 +708,30 @@ void TCustomTreeView::ScrollHorz(int Code, int Position) {
     int width = RowsRect().Width();
     int pos = m_horzPos;
     switch (Code) {
-    case SB_LINEUP: pos -= std::max(1, m_indent); break;
-    case SB_LINEDOWN: pos += std::max(1, m_indent); break;
-    case SB_PAGEUP: pos -= width; break;
-    case SB_PAGEDOWN: pos += width; break;
+    case SB_LINEUP:
+        pos -= std::max(1, m_indent);
+        break;
+    case SB_LINEDOWN:
+        pos += std::max(1, m_indent);
+        break;
+    case SB_PAGEUP:
+        pos -= width;
+        break;
+    case SB_PAGEDOWN:
+        pos += width;
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: pos = Position; break;
-    case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = INT_MAX / 2; break;
-    default: return;
+    case SB_THUMBTRACK:
+        pos = Position;
+        break;
+    case SB_TOP:
+        pos = 0;
+        break;
+    case SB_BOTTOM:
+        pos = INT_MAX / 2;
+        break;
+    default:
+        return;
     }
     SCROLLINFO info;
     info.fMask = SIF_POS;

@@ -37,8 +37,9 @@ using TTVEditingEvent = TMethod<void(TObject* Sender, TTreeNode* Node, bool& All
 using TTVEditedEvent = TMethod<void(TObject* Sender, TTreeNode* Node, std::string& S)>;
 using TTVCustomDrawItemEvent =
     TMethod<void(TObject* Sender, TTreeNode* Node, TCustomDrawState State, bool& DefaultDraw)>;
-using TTVAdvancedCustomDrawItemEvent = TMethod<void(TObject* Sender, TTreeNode* Node, TCustomDrawState State,
-                                                    TCustomDrawStage Stage, bool& PaintImages, bool& DefaultDraw)>;
+using TTVAdvancedCustomDrawItemEvent =
+    TMethod<void(TObject* Sender, TTreeNode* Node, TCustomDrawState State, TCustomDrawStage Stage,
+                 bool& PaintImages, bool& DefaultDraw)>;
 
 class TCustomTreeView : public TCustomControl {
 public:
@@ -296,7 +297,7 @@ private:
     TTreeLabelEdit* m_editor{nullptr}; // owned through the component list
     TScrollBar* m_vertBar{nullptr};    // owned through the component list
     TScrollBar* m_horzBar{nullptr};
-    ImageList* m_images{nullptr};      // not owned
+    ImageList* m_images{nullptr}; // not owned
 
     std::vector<TTreeNode*> m_watched; // nodes NodeWatch follows; nil once deleted
     std::vector<TTreeNode*> m_rows;

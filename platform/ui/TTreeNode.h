@@ -132,7 +132,9 @@ public:
     TTreeNode* Item(int Index) const;
 
     // A new last child of Parent (nil: a new last root).
-    TTreeNode* AddChild(TTreeNode* Parent, const std::string& S) { return AddChildObject(Parent, S, nullptr); }
+    TTreeNode* AddChild(TTreeNode* Parent, const std::string& S) {
+        return AddChildObject(Parent, S, nullptr);
+    }
     TTreeNode* AddChildObject(TTreeNode* Parent, const std::string& S, void* Data);
     TTreeNode* AddChildFirst(TTreeNode* Parent, const std::string& S);
     // A new last sibling of Sibling (nil: a new last root).

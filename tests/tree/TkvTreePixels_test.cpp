@@ -1,6 +1,4 @@
-#include <cairo.h>
-
-#include "platform/gdi/GdiBitmap.h"
+#include "tests/platform/ui/SolidImage.h"
 #include "tests/tree/TreeFixture.h"
 
 namespace kv::test {
@@ -60,14 +58,8 @@ TEST_F(TkvTreePixelsTest, SelectedEntitiesAreHighlightedWithTheFocusAndGreyWitho
 
 TEST_F(TkvTreePixelsTest, AnEntitysImageIsDrawnBeforeItsLabel) {
     ImageList images(16, 16);
-    GdiBitmap blue(16, 16);
-    cairo_t* cr = cairo_create(blue.Surface());
-    cairo_set_source_rgb(cr, 0, 0, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_mark_dirty(blue.Surface());
-    images.AddImage(blue);
-    images.AddImage(blue);
+    AddSolidImage(images, 0, 0, 1);
+    AddSolidImage(images, 0, 0, 1);
     tree->SetImages(&images);
     TkvDataEntity_Tree* a = Add(nullptr, "Alpha");
     a->SetImageIndex(1);

@@ -48,7 +48,8 @@ protected:
             auto* e = static_cast<TkvDataEntity_Tree*>(n->Data());
             if (!e) {
                 auto* owner = n->Parent() ? static_cast<TkvDataEntity_Tree*>(n->Parent()->Data()) : nullptr;
-                ASSERT_TRUE(owner && owner->PlaceholderNode() == n) << "a node without entity is a placeholder";
+                ASSERT_TRUE(owner && owner->PlaceholderNode() == n)
+                    << "a node without entity is a placeholder";
                 continue;
             }
             ASSERT_EQ(e->Node(), n);
@@ -75,7 +76,8 @@ protected:
 
 TEST_F(TkvTreePropertyTest, AfterEachPassTheNodesFollowTheLists) {
     tree->OnSortCompare = TOnEntityCompare::Closure([](TkvDataEntity* x, TkvDataEntity* y) {
-        return static_cast<TkvDataEntity_Tree*>(x)->Text().compare(static_cast<TkvDataEntity_Tree*>(y)->Text());
+        return static_cast<TkvDataEntity_Tree*>(x)->Text().compare(
+            static_cast<TkvDataEntity_Tree*>(y)->Text());
     });
     for (unsigned seed = 1; seed <= 6; ++seed) {
         std::mt19937 rng(seed);
@@ -86,7 +88,8 @@ TEST_F(TkvTreePropertyTest, AfterEachPassTheNodesFollowTheLists) {
             std::vector<TkvDataEntity_Tree*> all = All();
             TkvDataEntity_Tree* some = all.empty() ? nullptr : all[pick(static_cast<int>(all.size()))];
             int op = all.size() < 5 ? 0 : pick(15);
-            std::string what = std::to_string(seed) + "/" + std::to_string(step) + " op " + std::to_string(op);
+            std::string what =
+                std::to_string(seed) + "/" + std::to_string(step) + " op " + std::to_string(op);
             switch (op) {
             case 0:
             case 1:
@@ -120,13 +123,15 @@ TEST_F(TkvTreePropertyTest, AfterEachPassTheNodesFollowTheLists) {
                 some->SetExpanded(!some->Expanded());
                 break;
             case 8:
-                if (some->Node() && some->Node()->IsVisible()) some->Node()->SetExpanded(!some->Node()->Expanded());
+                if (some->Node() && some->Node()->IsVisible())
+                    some->Node()->SetExpanded(!some->Node()->Expanded());
                 break;
             case 9:
                 some->SetText("t" + std::to_string(pick(1000)));
                 break;
             case 10:
-                static_cast<TkvDataList*>(pick(2) ? some->SubDataList() : some->GetOwner())->Sort(pick(2) == 0);
+                static_cast<TkvDataList*>(pick(2) ? some->SubDataList() : some->GetOwner())
+                    ->Sort(pick(2) == 0);
                 break;
             case 11:
                 if (pick(3) == 0) Check(what); // passes also come in bursts of several changes

@@ -111,11 +111,9 @@ TEST_F(TkvTreeSelectionTest, KeysMoveTheSelectionAndKeysThatStayKeepIt) {
         const char* selection;
         const char* current;
     } steps[] = {
-        {{VK_CONTROL}, 'C', "BC", "C"},
-        {{}, VK_ESCAPE, "BC", "C"},
+        {{VK_CONTROL}, 'C', "BC", "C"}, {{}, VK_ESCAPE, "BC", "C"},
         {{}, VK_F1 + 1, "BC", "C"}, // F2: an edit (refused here), the selection stays
-        {{}, VK_DOWN, "D", "D"},
-        {{VK_SHIFT}, VK_DOWN, "DE", "E"},
+        {{}, VK_DOWN, "D", "D"},        {{VK_SHIFT}, VK_DOWN, "DE", "E"},
         {{}, VK_HOME, "A", "A"},
     };
     for (const Step& s : steps) {
@@ -141,7 +139,8 @@ TEST_F(TkvTreeSelectionTest, EditingIsRefusedRightAfterASelectingClickOrWhenTheH
     clock.Advance(500);
     EXPECT_FALSE(Named('B')->Node()->EditText()) << "within a second of selecting";
     clock.Advance(600);
-    tree->OnBeforeCanEditItem = TOnBeforeCanEditItem::Closure([](TObject*, TkvDataEntity*) { throw Exception("x"); });
+    tree->OnBeforeCanEditItem =
+        TOnBeforeCanEditItem::Closure([](TObject*, TkvDataEntity*) { throw Exception("x"); });
     EXPECT_FALSE(Named('B')->Node()->EditText()) << "the host's handler failed";
     tree->OnBeforeCanEditItem = nullptr;
     Headless::Press(VK_F1 + 1); // F2

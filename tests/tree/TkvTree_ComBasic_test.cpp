@@ -108,7 +108,8 @@ TEST_F(TkvTreeTest, MoveAndSortPutTheNodesInListOrder) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"d", "a", "c", "b", "b1"}));
 
     tree->OnSortCompare = TOnEntityCompare::Closure([](TkvDataEntity* x, TkvDataEntity* y) {
-        return static_cast<TkvDataEntity_Tree*>(x)->Text().compare(static_cast<TkvDataEntity_Tree*>(y)->Text());
+        return static_cast<TkvDataEntity_Tree*>(x)->Text().compare(
+            static_cast<TkvDataEntity_Tree*>(y)->Text());
     });
     tree->RootList()->Sort(false);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"a", "b", "b1", "c", "d"}));
@@ -165,7 +166,8 @@ TEST_F(TkvTreeTest, APassKeepsSelectionTopAndHorizontalPositionAlsoWhenAHandlerT
     tree->GetScrollInfo(TCustomTreeView::SB_HORZ, info);
     EXPECT_EQ(info.nPos, 40);
 
-    tree->OnExpanding = TTVExpandingEvent::Closure([](TObject*, TTreeNode*, bool&) { throw Exception("no"); });
+    tree->OnExpanding =
+        TTVExpandingEvent::Closure([](TObject*, TTreeNode*, bool&) { throw Exception("no"); });
     TkvDataEntity_Tree* x = Add(nullptr, "x");
     Add(x, "child");
     EXPECT_THROW(x->SetExpanded(true), Exception); // its node is made, and expanded, by a pass at once
@@ -277,7 +279,8 @@ TEST_F(TkvTreeTest, SortPassSkipsAListWhoseParentHasNoNode) {
     a->SetHideNode(true);
     Sync();
     tree->OnSortCompare = TOnEntityCompare::Closure([](TkvDataEntity* x, TkvDataEntity* y) {
-        return static_cast<TkvDataEntity_Tree*>(y)->Text().compare(static_cast<TkvDataEntity_Tree*>(x)->Text());
+        return static_cast<TkvDataEntity_Tree*>(y)->Text().compare(
+            static_cast<TkvDataEntity_Tree*>(x)->Text());
     });
     Add(a, "x");
     Add(a, "y");

@@ -1,12 +1,9 @@
 #include "platform/ui/TCustomTreeView.h"
 
-#include <cairo.h>
-
-#include "platform/gdi/GdiBitmap.h"
-
 #include "platform/ui/TMouse.h"
 #include "platform/ui/TScrollBar.h"
 #include "platform/ui/TTreeLabelEdit.h"
+#include "tests/platform/ui/SolidImage.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace kv::test {
@@ -28,16 +25,17 @@ protected:
             log.push_back("changing " + (n ? n->Text() : std::string("nil")));
             allow = allowChange;
         });
-        tree->OnChange = TTVChangedEvent::Closure(
-            [this](TObject*, TTreeNode* n) { log.push_back("change " + (n ? n->Text() : std::string("nil"))); });
+        tree->OnChange = TTVChangedEvent::Closure([this](TObject*, TTreeNode* n) {
+            log.push_back("change " + (n ? n->Text() : std::string("nil")));
+        });
         tree->OnExpanding = TTVExpandingEvent::Closure([this](TObject*, TTreeNode* n, bool& allow) {
             log.push_back("expanding " + n->Text());
             allow = allowExpand;
         });
-        tree->OnExpanded =
-            TTVExpandedEvent::Closure([this](TObject*, TTreeNode* n) { log.push_back("expanded " + n->Text()); });
-        tree->OnCollapsed =
-            TTVExpandedEvent::Closure([this](TObject*, TTreeNode* n) { log.push_back("collapsed " + n->Text()); });
+        tree->OnExpanded = TTVExpandedEvent::Closure(
+            [this](TObject*, TTreeNode* n) { log.push_back("expanded " + n->Text()); });
+        tree->OnCollapsed = TTVExpandedEvent::Closure(
+            [this](TObject*, TTreeNode* n) { log.push_back("collapsed " + n->Text()); });
     }
     // The screen point of a node's label (or of its button).
     TPoint LabelOf(TTreeNode* n) {
@@ -211,7 +209,8 @@ TEST_F(TTreeViewTest, ScrollBarsFollowTheRowsAndAHiddenOneStaysHidden) {
 
 TEST_F(TTreeViewTest, ASecondClickEditsTheLabelEnterCommitsEscapeCancels) {
     std::vector<std::string> edited;
-    tree->OnEdited = TTVEditedEvent::Closure([&](TObject*, TTreeNode*, std::string& s) { edited.push_back(s); });
+    tree->OnEdited =
+        TTVEditedEvent::Closure([&](TObject*, TTreeNode*, std::string& s) { edited.push_back(s); });
     Headless::Click(LabelOf(b));
     Headless::Pump();
     EXPECT_FALSE(tree->IsEditing()) << "the selecting click does not edit";
@@ -270,7 +269,8 @@ TEST_F(TTreeViewTest, ADragStartsOnlyPastTheThreshold) {
 
 TEST_F(TTreeViewTest, NotificationsOfDeletionAndCustomDrawReachTheHooks) {
     std::vector<std::string> deleted;
-    tree->OnDeletion = TTVExpandedEvent::Closure([&](TObject*, TTreeNode* n) { deleted.push_back(n->Text()); });
+    tree->OnDeletion =
+        TTVExpandedEvent::Closure([&](TObject*, TTreeNode* n) { deleted.push_back(n->Text()); });
     a->Delete();
     EXPECT_EQ(deleted, (std::vector<std::string>{"Alpha two", "Alpha one", "Alpha"}));
     EXPECT_EQ(tree->TopItem(), b);
@@ -344,13 +344,7 @@ TEST_F(TTreeViewTest, PixelsShowButtonsDottedLinesAndTheSelection) {
 
 TEST_F(TTreeViewTest, AnImageTakesItsPlaceBeforeTheLabelAndSetsTheRowHeight) {
     ImageList images(16, 20);
-    GdiBitmap red(16, 20);
-    cairo_t* cr = cairo_create(red.Surface());
-    cairo_set_source_rgb(cr, 1, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_mark_dirty(red.Surface());
-    images.AddImage(red);
+    AddSolidImage(images, 1, 0, 0);
     tree->SetImages(&images);
     EXPECT_EQ(tree->ItemHeight(), 22);
     b->SetImageIndex(0);
