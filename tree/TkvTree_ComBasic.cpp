@@ -1,6 +1,7 @@
 #include "tree/TkvTree_ComBasic.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "model/TDataListTrav.h"
 #include "platform/rtl/Exceptions.h"
@@ -267,8 +268,14 @@ void TkvTree_ComBasic::HandleDeleteItem(TkvDataEntity* Entity) {
     }
     // The handlers may change the lists; the entity itself lives until this returns.
     ComPtr<TkvDataEntity> keep(Entity);
-    if (OnDataEntityDelete) OnDataEntityDelete(this, e);
-    if (OnDeleteItem) OnDeleteItem(this, e);
+    // A failing handler still lets the entity's nodes and lists go; its failure is passed on after.
+    std::exception_ptr failure;
+    try {
+        if (OnDataEntityDelete) OnDataEntityDelete(this, e);
+        if (OnDeleteItem) OnDeleteItem(this, e);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     ++m_deleteDepth;
     try {
         DetachNodes(e);
@@ -292,6 +299,7 @@ void TkvTree_ComBasic::HandleDeleteItem(TkvDataEntity* Entity) {
         m_doomedLists.size() * 16 >= static_cast<size_t>(m_allLists->Count()))
         FreeDoomedLists();
     RequestSync();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TkvTree_ComBasic::FreeDoomedLists() {
@@ -314,9 +322,9 @@ void TkvTree_ComBasic::HandleInsertItem(TkvDataEntity* Entity) {
     list->ParentEntity = e;
     e->m_subDataList = list;
     m_allLists->Append(list);
-    if (OnInsertItem) OnInsertItem(this, e);
     QueueSync(e);
     RequestSync();
+    if (OnInsertItem) OnInsertItem(this, e);
 }
 
 void TkvTree_ComBasic::HandleItemArrived(TkvDataEntity* Entity) {

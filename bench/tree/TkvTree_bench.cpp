@@ -198,6 +198,28 @@ void BM_PassAfterOneChange(benchmark::State& state) {
 }
 BENCHMARK(BM_PassAfterOneChange)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The other common change: one child added under an expanded root, then the pass.
+void BM_PassAfterOneAdd(benchmark::State& state) {
+    Workload& w = Expanded();
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        TkvDataEntity_Tree* root = w.Root(500);
+        TkvDataEntity_Tree* e = static_cast<TkvDataEntity_Tree*>(root->SubDataList()->Insert(50));
+        auto t0 = Clock::now();
+        w.tree->SyncNow();
+        double us = Ms(t0) * 1000;
+        if (!e->Node()) state.SkipWithError("the pass did not run");
+        root->SubDataList()->Remove(e);
+        w.tree->SyncNow();
+        total += us;
+        ++n;
+        state.SetIterationTime(us / 1e6);
+    }
+    Report("tree_pass_after_one_add_us", total / n, "us (target 50)");
+}
+BENCHMARK(BM_PassAfterOneAdd)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void BM_EntityAtVisibleRowAndItemRectMidTree(benchmark::State& state) {
     Workload& w = Expanded();
     w.tree->SetTopEntity(w.Child(500, 0));
