@@ -178,7 +178,7 @@ TEST_F(TkvTreeTest, APassKeepsSelectionTopAndHorizontalPositionAlsoWhenAHandlerT
 }
 
 // ---------------------------------------------------------------------------
-// Faults mended
+// References, order and ownership kept sound through every change
 
 TEST_F(TkvTreeTest, NodeReferencesAreClearedWhenTheirNodeOrEntityGoes) {
     tree->SetMultiSelect(true);
