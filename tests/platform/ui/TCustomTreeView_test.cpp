@@ -240,6 +240,7 @@ TEST_F(TTreeViewTest, ASecondClickEditsTheLabelEnterCommitsEscapeCancels) {
     EXPECT_TRUE(tree->LabelEditor()->SetEditText(std::string(255, 'x')));
     EXPECT_FALSE(tree->LabelEditor()->SetEditText(std::string(256, 'x')));
     Headless::TypeText("y");
+    Headless::Pump();
     EXPECT_EQ(tree->LabelEditor()->EditText(), std::string(255, 'x'));
     b->Delete();
     EXPECT_FALSE(tree->IsEditing());
@@ -248,6 +249,40 @@ TEST_F(TTreeViewTest, ASecondClickEditsTheLabelEnterCommitsEscapeCancels) {
 
     tree->OnEditing = TTVEditingEvent::Closure([](TObject*, TTreeNode*, bool& allow) { allow = false; });
     EXPECT_FALSE(a->EditText());
+}
+
+TEST_F(TTreeViewTest, LosingTheFocusCommitsTheEdit) {
+    auto* other = new TCustomTreeView(form.get());
+    other->SetParent(form.get());
+    other->SetBounds(250, 10, 100, 100);
+    ASSERT_TRUE(a->EditText());
+    Headless::Press(VK_HOME);
+    Headless::TypeText("New ");
+    Headless::Pump();
+    EXPECT_EQ(tree->LabelEditor()->EditText(), "New Alpha");
+    other->SetFocus();
+    Headless::Pump();
+    EXPECT_FALSE(tree->IsEditing());
+    EXPECT_EQ(a->Text(), "New Alpha");
+}
+
+TEST_F(TTreeViewTest, TheHorizontalBarFollowsTheWidestLabelSeen) {
+    TTreeNode* wide = tree->Items().AddChild(nullptr, std::string(80, 'W'));
+    tree->Repaint();
+    Headless::Pump();
+    EXPECT_TRUE(tree->ScrollBarShowing(TCustomTreeView::SB_HORZ));
+    TCustomTreeView::SCROLLINFO info;
+    info.fMask = TCustomTreeView::SIF_ALL;
+    tree->GetScrollInfo(TCustomTreeView::SB_HORZ, info);
+    EXPECT_EQ(info.nMax + 1, wide->DisplayRect(true).Right);
+    int left = wide->DisplayRect(true).Left;
+    tree->Perform(WM_HSCROLL, TCustomTreeView::SB_LINEDOWN);
+    EXPECT_EQ(wide->DisplayRect(true).Left, left - tree->Indent());
+    info.fMask = TCustomTreeView::SIF_POS;
+    info.nPos = 1 << 20; // held at the end
+    tree->SetScrollInfo(TCustomTreeView::SB_HORZ, info, true);
+    tree->GetScrollInfo(TCustomTreeView::SB_HORZ, info);
+    EXPECT_EQ(info.nPos, info.nMax + 1 - static_cast<int>(info.nPage));
 }
 
 TEST_F(TTreeViewTest, ADragStartsOnlyPastTheThreshold) {
