@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <random>
 
 #include "tests/tree/TreeFixture.h"
@@ -67,6 +68,14 @@ protected:
         for (size_t k = 0; k < walked.size(); ++k)
             ASSERT_EQ(tree->EntityAtVisibleRow(static_cast<int>(k)), walked[k]) << k;
         ASSERT_EQ(tree->EntityAtVisibleRow(static_cast<int>(walked.size())), nullptr);
+        // The selection known to the tree is the entities' flags.
+        std::vector<TkvDataEntity_Tree*> flagged;
+        for (TkvDataEntity_Tree* e : All())
+            if (e->Selected()) flagged.push_back(e);
+        std::vector<TkvDataEntity_Tree*> tracked = tree->SelectedEntities();
+        std::sort(flagged.begin(), flagged.end());
+        std::sort(tracked.begin(), tracked.end());
+        ASSERT_EQ(tracked, flagged);
         // A walk over every list finds nothing left to change.
         tree->RequestFullSync();
         Sync();
@@ -75,11 +84,12 @@ protected:
 };
 
 TEST_F(TkvTreePropertyTest, AfterEachPassTheNodesFollowTheLists) {
+    tree->SetMultiSelect(true);
     tree->OnSortCompare = TOnEntityCompare::Closure([](TkvDataEntity* x, TkvDataEntity* y) {
         return static_cast<TkvDataEntity_Tree*>(x)->Text().compare(
             static_cast<TkvDataEntity_Tree*>(y)->Text());
     });
-    for (unsigned seed = 1; seed <= 6; ++seed) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
         std::mt19937 rng(seed);
         auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
         tree->ClearAll();
@@ -87,7 +97,7 @@ TEST_F(TkvTreePropertyTest, AfterEachPassTheNodesFollowTheLists) {
         for (int step = 0; step < 250; ++step) {
             std::vector<TkvDataEntity_Tree*> all = All();
             TkvDataEntity_Tree* some = all.empty() ? nullptr : all[pick(static_cast<int>(all.size()))];
-            int op = all.size() < 5 ? 0 : pick(15);
+            int op = all.size() < 5 ? 0 : pick(17);
             std::string what =
                 std::to_string(seed) + "/" + std::to_string(step) + " op " + std::to_string(op);
             switch (op) {
@@ -136,6 +146,17 @@ TEST_F(TkvTreePropertyTest, AfterEachPassTheNodesFollowTheLists) {
             case 11:
                 if (pick(3) == 0) Check(what); // passes also come in bursts of several changes
                 continue;
+            case 15: {
+                TShiftState shift;
+                if (pick(2)) shift += ssShift;
+                if (pick(2)) shift += ssCtrl;
+                tree->SelectEntity(some, shift);
+                Headless::Pump();
+                break;
+            }
+            case 16:
+                if (pick(8) == 0) tree->ClearAll();
+                break;
             }
             Check(what);
             if (HasFatalFailure()) return;
