@@ -763,17 +763,22 @@ void TCustomTreeView::Paint() {
         canvas.Brush().SetColor(clBtnFace);
         canvas.FillRect({area.Right, area.Bottom, ClientRect().Right, ClientRect().Bottom});
     }
-    int h = ItemHeight();
     int rows = static_cast<int>(m_rows.size());
     int extent = m_horzExtent;
     for (int row = m_topRow; row < rows; ++row) {
         TRect r = RowRect(row);
         if (r.Top >= area.Bottom) break;
-        PaintRow(canvas, m_rows[row], row);
-        TRect text = TextRectOf(m_rows[row], row);
+        TTreeNode* node = m_rows[row];
+        PaintRow(canvas, node, row);
+        // A custom-draw handler changed the nodes: the rows are painted again.
+        if (!m_rowsValid) {
+            m_paintRequested = false;
+            InvalidateView();
+            break;
+        }
+        TRect text = TextRectOf(node, row);
         extent = std::max(extent, text.Right + m_horzPos - area.Left);
     }
-    (void)h;
     if (extent != m_horzExtent) {
         // The widest label seen so far sets the horizontal range.
         m_horzExtent = extent;
@@ -857,8 +862,9 @@ void TCustomTreeView::PaintRow(TCanvas& canvas, TTreeNode* Node, int Row) {
     pre.DrawState = state;
     pre.ItemNew = Node;
     TAliveGuard alive(this);
+    NodeWatch watch(*this, Node);
     LRESULT answer = Notify(pre);
-    if (!alive.Alive()) return;
+    if (!alive.Alive() || !watch.Alive() || !m_rowsValid) return;
     if (answer != CDRF_SKIPDEFAULT) {
         TColor background = canvas.Brush().Color();
         TColor textColor = canvas.Font().Color();

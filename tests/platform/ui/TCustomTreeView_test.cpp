@@ -322,6 +322,23 @@ TEST_F(TTreeViewTest, NotificationsOfDeletionAndCustomDrawReachTheHooks) {
     EXPECT_EQ(Headless::PixelAt(tree->Handle(), {r.Left + 1, r.Top + 1}), Rgb(clYellow));
 }
 
+TEST_F(TTreeViewTest, ACustomDrawHandlerMayDeleteNodesWhileTheRowsArePainted) {
+    a->Expand(false);
+    bool done = false;
+    tree->OnCustomDrawItem =
+        TTVCustomDrawItemEvent::Closure([&](TObject*, TTreeNode* n, TCustomDrawState, bool&) {
+            if (n == a1 && !done) {
+                done = true;
+                a->Delete(); // a1 among them
+            }
+        });
+    tree->Repaint();
+    Headless::Pump();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(tree->VisibleRowCount(), 1);
+    EXPECT_EQ(tree->TopItem(), b);
+}
+
 TEST_F(TTreeViewTest, PixelsShowButtonsDottedLinesAndTheSelection) {
     a->Expand(false);
     tree->SetSelected(a1);
