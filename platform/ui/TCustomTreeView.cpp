@@ -428,8 +428,18 @@ void TCustomTreeView::SetTopRow(int Row) {
 }
 
 void TCustomTreeView::MakeVisible(TTreeNode* Node) {
-    for (TTreeNode* p = Node->m_parent; p; p = p->m_parent)
-        if (!p->m_expanded) ExpandNode(p, true);
+    NodeWatch watch(*this, Node);
+    TAliveGuard alive(this);
+    // The outermost collapsed ancestor first; the handlers of each expansion may delete anything.
+    for (int round = Node->Level(); round > 0; --round) {
+        TTreeNode* collapsed = nullptr;
+        for (TTreeNode* q = Node->m_parent; q; q = q->m_parent)
+            if (!q->m_expanded) collapsed = q;
+        if (!collapsed) break;
+        bool expanded = ExpandNode(collapsed, true);
+        if (!alive.Alive() || !watch.Alive()) return;
+        if (!expanded) break;
+    }
     int row = RowOf(Node);
     if (row < 0) return;
     if (row < m_topRow)

@@ -339,6 +339,16 @@ TEST_F(TTreeViewTest, ACustomDrawHandlerMayDeleteNodesWhileTheRowsArePainted) {
     EXPECT_EQ(tree->TopItem(), b);
 }
 
+TEST_F(TTreeViewTest, SelectingAHiddenNodeThatItsParentsExpansionDeletesSelectsNothing) {
+    tree->OnExpanding = TTVExpandingEvent::Closure([&](TObject*, TTreeNode* n, bool&) {
+        if (n == a) a->DeleteChildren();
+        tree->Items().AddChild(a, "Fresh");
+    });
+    tree->SetSelected(a2);
+    EXPECT_EQ(tree->Selected(), nullptr);
+    EXPECT_EQ(a->Count(), 1);
+}
+
 TEST_F(TTreeViewTest, PixelsShowButtonsDottedLinesAndTheSelection) {
     a->Expand(false);
     tree->SetSelected(a1);
