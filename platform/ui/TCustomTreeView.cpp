@@ -1079,6 +1079,7 @@ void TCustomTreeView::BeginLabelEdit(TTreeNode* Node) {
     if (Notify(n) != 0 || !alive.Alive() || !watch.Alive()) return;
     if (RowOf(Node) < 0) return; // the handler hid it
     MakeVisible(Node);
+    if (!alive.Alive() || !watch.Alive()) return;
     if (!m_editor) m_editor = new TTreeLabelEdit(this);
     m_editNode = Node;
     TRect r = Node->DisplayRect(true);
