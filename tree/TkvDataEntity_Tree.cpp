@@ -60,6 +60,8 @@ void TkvDataEntity_Tree::SetSelectedIndex(int32_t Value) {
 void TkvDataEntity_Tree::SetExpanded(bool Value) {
     m_expanded = Value;
     if (m_node) {
+        // The expansion's handlers may let the entity go.
+        ComPtr<TkvDataEntity> keep(this);
         m_node->SetExpanded(Value);
         m_expanded = Value;
         return;

@@ -229,8 +229,9 @@ void TkvTree_ComBasic::Collapse(TTreeNode* Node) {
         return;
     }
     TAliveGuard alive(this);
+    NodeWatch watch(*this, Node);
     TCustomTreeView::Collapse(Node);
-    if (!alive.Alive()) return;
+    if (!alive.Alive() || !watch.Alive()) return;
     if (TkvDataEntity_Tree* e = EntityOf(Node)) e->m_expanded = Node->Expanded();
 }
 

@@ -243,7 +243,6 @@ protected:
     // Whether the view's window is going away with it.
     bool ViewDestroying() const { return ComponentState().Contains(csDestroying); }
 
-private:
     // Tells whether a node survived the handlers of a notification.
     class NodeWatch {
     public:
@@ -260,6 +259,7 @@ private:
         size_t m_slot;
     };
 
+private:
     void SetOption(bool& Option, bool Value);
     // Expanding or collapsing through the notifications; false when refused.
     bool ExpandNode(TTreeNode* Node, bool Expand);

@@ -338,6 +338,23 @@ TEST_F(TkvTreeTest, HandlersInsideAPassOrOperationMayAddDeleteOrClear) {
     tree->RequestFullSync();
     Sync();
     EXPECT_EQ(tree->LastPassChanges(), 0);
+
+    // An entity deleted by the handlers of its own expansion and collapse.
+    for (bool expand : {true, false}) {
+        TkvDataEntity_Tree* f = Add(nullptr, "F");
+        Add(f, "F1");
+        f->SetExpanded(!expand);
+        Sync();
+        auto remove = [&](TObject*, TTreeNode*) { tree->RemoveEntity(f); };
+        tree->OnExpanding =
+            TTVExpandingEvent::Closure([&](TObject* s, TTreeNode* n, bool&) { remove(s, n); });
+        tree->OnCollapsed = TTVExpandedEvent::Closure(remove);
+        f->SetExpanded(expand);
+        tree->OnExpanding = nullptr;
+        tree->OnCollapsed = nullptr;
+        rows = Rows();
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), "F"), 0) << expand;
+    }
 }
 
 TEST_F(TkvTreeTest, NeighboursAndRowsOfEntitiesWithoutNodesAreNil) {
