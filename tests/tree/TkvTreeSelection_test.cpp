@@ -154,6 +154,25 @@ TEST_F(TkvTreeSelectionTest, EditingIsRefusedRightAfterASelectingClickOrWhenTheH
     EXPECT_EQ(pushed, (std::vector<std::string>{"Bß"}));
 }
 
+TEST_F(TkvTreeSelectionTest, TheCurrentEntityIsReportedBeforeThePlatformsChange) {
+    std::vector<std::string> events;
+    tree->OnCurrentDataEntityChange =
+        TOnCurrentDataEntityChange::Closure([&](TkvTree_ComBasic*, TkvDataEntity_Tree* x) {
+            events.push_back("current " + (x ? x->Text() : "-"));
+        });
+    tree->OnChange = TTVChangedEvent::Closure([&](TObject*, TTreeNode*) { events.push_back("change"); });
+    tree->SelectEntityLater(Named('D'));
+    EXPECT_TRUE(events.empty()) << "deferred";
+    Headless::Pump();
+    EXPECT_EQ(events, (std::vector<std::string>{"current D", "change"}));
+    EXPECT_EQ(tree->CurrentEntity(), Named('D'));
+    // A later request for an entity that has gone selects nothing.
+    tree->SelectEntityLater(Named('E'));
+    tree->RemoveEntity(Named('E'));
+    Headless::Pump();
+    EXPECT_EQ(tree->CurrentEntity(), nullptr);
+}
+
 class NotifyRecorder : public TkvTree_ComBasic {
 public:
     using TkvTree_ComBasic::TkvTree_ComBasic;
