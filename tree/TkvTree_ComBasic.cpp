@@ -259,13 +259,7 @@ void TkvTree_ComBasic::HandleDeleteItem(TkvDataEntity* Entity) {
     if (e == m_selectLater) m_selectLater = nullptr;
     if (e == m_lastTopEntity) m_lastTopEntity = nullptr;
     UnqueueSync(e);
-    if (e->m_selectedSlot >= 0) {
-        TkvDataEntity_Tree* last = m_selectedEntities.back();
-        m_selectedEntities[e->m_selectedSlot] = last;
-        last->m_selectedSlot = e->m_selectedSlot;
-        m_selectedEntities.pop_back();
-        e->m_selectedSlot = -1;
-    }
+    Untrack(e);
     // The handlers may change the lists; the entity itself lives until this returns.
     ComPtr<TkvDataEntity> keep(Entity);
     // A failing handler still lets the entity's nodes and lists go; its failure is passed on after.
@@ -376,12 +370,17 @@ void TkvTree_ComBasic::TrackSelection(TkvDataEntity_Tree* E) {
         E->m_selectedSlot = static_cast<int32_t>(m_selectedEntities.size());
         m_selectedEntities.push_back(E);
     } else if (!E->Selected() && tracked) {
-        TkvDataEntity_Tree* last = m_selectedEntities.back();
-        m_selectedEntities[E->m_selectedSlot] = last;
-        last->m_selectedSlot = E->m_selectedSlot;
-        m_selectedEntities.pop_back();
-        E->m_selectedSlot = -1;
+        Untrack(E);
     }
+}
+
+void TkvTree_ComBasic::Untrack(TkvDataEntity_Tree* E) {
+    if (E->m_selectedSlot < 0) return;
+    TkvDataEntity_Tree* last = m_selectedEntities.back();
+    m_selectedEntities[E->m_selectedSlot] = last;
+    last->m_selectedSlot = E->m_selectedSlot;
+    m_selectedEntities.pop_back();
+    E->m_selectedSlot = -1;
 }
 
 void TkvTree_ComBasic::HandleContentChanged(TkvDataList* L) {
@@ -432,16 +431,7 @@ void TkvTree_ComBasic::ReleaseSubtree(TkvDataEntity_Tree* E, std::vector<TkvData
         UnqueueSync(e);
         if (e == m_selectLater) m_selectLater = nullptr;
         if (e == m_lastTopEntity) m_lastTopEntity = nullptr;
-        if (e->m_selectedSlot >= 0) {
-            bool selected = e->Selected();
-            // Untrack without touching the flag.
-            TkvDataEntity_Tree* last = m_selectedEntities.back();
-            m_selectedEntities[e->m_selectedSlot] = last;
-            last->m_selectedSlot = e->m_selectedSlot;
-            m_selectedEntities.pop_back();
-            e->m_selectedSlot = -1;
-            (void)selected;
-        }
+        Untrack(e); // the flag stays: the other tree tracks it
     };
     forget(E);
     for (TkvDataList_Tree* list : Lists) {

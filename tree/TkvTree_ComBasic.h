@@ -176,7 +176,9 @@ private:
 
     // Selection.
     void ClearAllSelections();
+    // Follows E's Selected flag in SelectedEntities.
     void TrackSelection(TkvDataEntity_Tree* E);
+    void Untrack(TkvDataEntity_Tree* E);
     void SelectLaterCall(TObject* Param);
     void SelectionCheckCall(TObject* Param);
     void CheckTopItem();
