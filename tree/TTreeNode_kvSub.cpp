@@ -30,6 +30,9 @@ TTreeNode_kvSub::~TTreeNode_kvSub() {
         if (tree->m_rangeAnchor == this) tree->m_rangeAnchor = nullptr;
         if (tree->m_editingNode == this) tree->m_editingNode = nullptr;
         if (m_pendingSlot >= 0) tree->m_pendingDeletion[m_pendingSlot] = nullptr;
+        // Deleted by someone else than the pass or an expansion: the next pass walks every list.
+        else if (!tree->m_syncing && !tree->m_expanding)
+            tree->RequestFullSync();
         m_pendingSlot = -1;
     }
 }

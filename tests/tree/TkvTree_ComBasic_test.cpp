@@ -414,6 +414,14 @@ TEST_F(TkvTreeTest, NodesMadeByOthersMakeThePassStartAfresh) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A"}));
     EXPECT_FALSE(tree->ForeignNodes());
     EXPECT_EQ(a->Node()->Data(), a);
+    // Nodes deleted by others are made again.
+    Add(a, "A1");
+    a->SetExpanded(true);
+    Sync();
+    a->Node()->GetFirstChild()->Delete();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "A1"}));
+    tree->Items().Clear();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "A1"}));
 }
 
 TEST_F(TkvTreeTest, TheTopEntityIsReportedWhenItChanges) {
