@@ -195,6 +195,8 @@ void TkvTree_ComBasic::PlaceNode(TkvDataEntity_Tree* E) {
 }
 
 void TkvTree_ComBasic::SyncNode(TTreeNode* N, TkvDataEntity_Tree* E, bool Deep) {
+    // A walk through the whole subtree covers whatever the entity waits in the queue for.
+    if (E && Deep && E->m_syncSlot >= 0) UnqueueSync(E);
     if (E && E->m_hideNode) {
         if (N || E->m_placeholderNode) {
             Changed();

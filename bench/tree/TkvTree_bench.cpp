@@ -70,14 +70,17 @@ struct Workload {
     TkvDataEntity_Tree* Child(int r, int c) {
         return static_cast<TkvDataEntity_Tree*>(Root(r)->SubDataList()->GetItem(c));
     }
-    void ExpandAll() {
+    // Answers the time of the pass alone, in ms.
+    double ExpandAll() {
         for (int r = 0; r < tree->RootList()->Count(); ++r) {
             TkvDataEntity_Tree* root = Root(r);
             root->SetExpanded(true);
             for (int c = 0; c < root->SubDataList()->Count(); ++c)
                 static_cast<TkvDataEntity_Tree*>(root->SubDataList()->GetItem(c))->SetExpanded(true);
         }
+        auto t0 = std::chrono::steady_clock::now();
         tree->SyncNow();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
     void Paint() {
         tree->Invalidate();
@@ -95,11 +98,12 @@ void BM_FirstPassAndExpandAll(benchmark::State& state) {
         long after = RssKb("VmRSS:"), peakAfter = RssKb("VmHWM:");
         int nodes = w.tree->Items().Count();
         t0 = Clock::now();
-        w.ExpandAll();
+        double expandPass = w.ExpandAll();
         double expand = Ms(t0);
         state.SetIterationTime((first + expand) / 1000);
         Report("tree_first_pass_ms", first, "ms (target 60)");
         Report("tree_expand_all_ms", expand, "ms (target 30)");
+        Report("tree_expand_all_pass_ms", expandPass, "ms, of it the pass");
         Report("tree_nodes_after_first_pass", nodes, "nodes, placeholders included");
         static bool firstRun = true; // later runs reuse the memory freed by earlier ones
         if (firstRun) {
