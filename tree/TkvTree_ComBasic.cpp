@@ -38,6 +38,22 @@ TkvTree_ComBasic::~TkvTree_ComBasic() {
     TDoLater::Cancel(TDoLaterHandler(this, &TkvTree_ComBasic::SelectLaterCall));
 }
 
+void TkvTree_ComBasic::ReinitData() {
+    ClearAll();
+    Items().Clear();
+    m_rootList->DetachAndFree();
+    m_allLists->DetachAndFree();
+    m_rootList = nullptr;
+    m_allLists = nullptr;
+    m_syncQueue.clear();
+    m_sortQueue.clear();
+    m_pendingDeletion.clear();
+    m_selectedEntities.clear();
+    m_selectLater = nullptr;
+    m_lastTopEntity = nullptr;
+    InitData();
+}
+
 TkvDataList2lev* TkvTree_ComBasic::CreateAllLists() {
     return new TkvDataList2lev();
 }

@@ -138,6 +138,10 @@ protected:
     virtual bool MayHaveChildren(TkvDataEntity_Tree* E);
 
     void HandleItemMoved(TkvDataEntity* E, int OldIndex, int NewIndex);
+    // A constructor runs its own class's InitData only: a subclass that sets
+    // ListClass or EntityClass, or overrides InitData or CreateAllLists,
+    // calls this at the end of its constructor to make the lists its way.
+    void ReinitData();
 
     void Loaded() override;
     void CreateParams(TCreateParams& params) override;

@@ -445,6 +445,37 @@ TEST_F(TkvTreeTest, TheTopEntityIsReportedWhenItChanges) {
     EXPECT_NE(tree->LastTopEntity(), e[6]);
 }
 
+class TaskEntity : public TkvDataEntity_Tree {};
+class TaskList : public TkvDataList_Tree {};
+class TaskTree : public TkvTree_ComBasic {
+public:
+    explicit TaskTree(TComponent* owner) : TkvTree_ComBasic(owner) {
+        ListClass = [] { return static_cast<TkvDataList_Tree*>(new TaskList()); };
+        EntityClass = EntityClassOf<TaskEntity>();
+        ReinitData();
+    }
+    int madeAllLists = 0;
+
+protected:
+    TkvDataList2lev* CreateAllLists() override {
+        ++madeAllLists;
+        return TkvTree_ComBasic::CreateAllLists();
+    }
+};
+
+TEST_F(TkvTreeTest, ASubclassMakesItsOwnListsAndEntities) {
+    auto* tasks = new TaskTree(form.get());
+    tasks->SetParent(form.get());
+    EXPECT_EQ(tasks->madeAllLists, 1);
+    EXPECT_NE(dynamic_cast<TaskList*>(tasks->RootList()), nullptr);
+    TkvDataEntity_Tree* e = tasks->AddEntity(nullptr);
+    EXPECT_NE(dynamic_cast<TaskEntity*>(e), nullptr);
+    EXPECT_NE(dynamic_cast<TaskList*>(e->SubDataList()), nullptr);
+    EXPECT_NE(dynamic_cast<TaskEntity*>(tasks->AddEntity(e)), nullptr);
+    tasks->SyncNow();
+    EXPECT_EQ(e->Node()->Count(), 1);
+}
+
 TEST_F(TkvTreeTest, TreeListsRefuseVirtualItems) {
     EXPECT_THROW(tree->RootList()->AddVirtual(5), EListError);
     EXPECT_EQ(tree->RootList()->Count(), 0);
