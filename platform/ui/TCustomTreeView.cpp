@@ -4,18 +4,12 @@
 #include <climits>
 
 #include "platform/ui/TMeasureCanvas.h"
-#include "platform/ui/TMouse.h"
 #include "platform/ui/TScrollBar.h"
 #include "platform/ui/TTreeLabelEdit.h"
 
 namespace kv {
 
 namespace {
-constexpr UINT_PTR kEditTimer = 1;
-constexpr int kWheelRows = 3;
-constexpr int kButtonHalf = 4;
-constexpr TColor kLineColor = clGray;
-constexpr TColor kGridColor = clBtnFace;
 
 int LowWord(WPARAM w) {
     return static_cast<int>(w & 0xFFFF);
@@ -56,7 +50,7 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TCustomControl(AOwner) {
 
 TCustomTreeView::~TCustomTreeView() {
     Destroying();
-    if (HandleAllocated()) KillTimer(m_handle, kEditTimer);
+    if (HandleAllocated()) KillTimer(m_handle, EditTimer);
     m_editNode = nullptr;
     m_items->Clear();
 }
@@ -133,8 +127,8 @@ void TCustomTreeView::WndProc(TMessage& message) {
         message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
         return;
     case WM_TIMER:
-        if (message.WParam == kEditTimer) {
-            KillTimer(m_handle, kEditTimer);
+        if (message.WParam == EditTimer) {
+            KillTimer(m_handle, EditTimer);
             if (TTreeNode* node = m_pressNode) {
                 m_pressNode = nullptr;
                 BeginLabelEdit(node);
@@ -488,7 +482,7 @@ THitTest TCustomTreeView::GetHitTestInfoAt(int X, int Y) {
     if (x < content) {
         if (column > 0 && m_showButtons && node->HasChildren()) {
             int center = (column - 1) * m_indent + m_indent / 2;
-            if (x >= center - kButtonHalf - 1 && x <= center + kButtonHalf + 1) return htOnButton;
+            if (x >= center - ButtonHalf - 1 && x <= center + ButtonHalf + 1) return htOnButton;
         }
         return htOnIndent;
     }
@@ -756,360 +750,6 @@ void TCustomTreeView::SetBounds(int left, int top, int width, int height) {
     }
     TCustomControl::SetBounds(left, top, width, height);
     LayoutScrollBars();
-}
-
-// ---------------------------------------------------------------------------
-// Painting
-
-void TCustomTreeView::Paint() {
-    m_paintRequested = false;
-    UpdateScrollBars();
-    TCanvas& canvas = Canvas();
-    TRect area = RowsRect();
-    canvas.Brush().SetStyle(bsSolid);
-    canvas.Brush().SetColor(Color());
-    canvas.FillRect(ClientRect());
-    if (m_vertBar->Visible() && m_horzBar->Visible()) {
-        canvas.Brush().SetColor(clBtnFace);
-        canvas.FillRect({area.Right, area.Bottom, ClientRect().Right, ClientRect().Bottom});
-    }
-    int rows = static_cast<int>(m_rows.size());
-    int extent = m_horzExtent;
-    for (int row = m_topRow; row < rows; ++row) {
-        TRect r = RowRect(row);
-        if (r.Top >= area.Bottom) break;
-        TTreeNode* node = m_rows[row];
-        PaintRow(canvas, node, row);
-        // A custom-draw handler changed the nodes: the rows are painted again.
-        if (!m_rowsValid) {
-            m_paintRequested = false;
-            InvalidateView();
-            break;
-        }
-        TRect text = TextRectOf(node, row);
-        extent = std::max(extent, text.Right + m_horzPos - area.Left);
-    }
-    if (extent != m_horzExtent) {
-        // The widest label seen so far sets the horizontal range.
-        m_horzExtent = extent;
-        UpdateScrollBars();
-    }
-}
-
-void TCustomTreeView::PaintLines(TCanvas& canvas, TTreeNode* Node, const TRect& row) {
-    int column = ColumnOf(Node);
-    if (column == 0) return;
-    int yMid = row.Top + row.Height() / 2;
-    int left = row.Left - m_horzPos;
-    // The gaps of the dots show what lies beneath.
-    canvas.Brush().SetStyle(bsClear);
-    canvas.Pen().SetColor(kLineColor);
-    canvas.Pen().SetStyle(psDot);
-    canvas.Pen().SetWidth(1);
-    int x = left + (column - 1) * m_indent + m_indent / 2;
-    // The node's own connector: up to the sibling or parent above, down to the next sibling.
-    bool up = Node->m_prev || Node->m_parent;
-    if (up) {
-        canvas.MoveTo(x, row.Top);
-        canvas.LineTo(x, yMid);
-    }
-    if (Node->m_next) {
-        canvas.MoveTo(x, yMid);
-        canvas.LineTo(x, row.Bottom);
-    }
-    canvas.MoveTo(x, yMid);
-    canvas.LineTo(left + column * m_indent, yMid);
-    // Ancestors with siblings still to come carry a line through the row.
-    int c = column - 1;
-    for (TTreeNode* a = Node->m_parent; a && c > 0; a = a->m_parent, --c) {
-        if (!a->m_next) continue;
-        int ax = left + (c - 1) * m_indent + m_indent / 2;
-        canvas.MoveTo(ax, row.Top);
-        canvas.LineTo(ax, row.Bottom);
-    }
-}
-
-void TCustomTreeView::PaintButton(TCanvas& canvas, TTreeNode* Node, const TRect& row) {
-    int column = ColumnOf(Node);
-    if (column == 0 || !Node->HasChildren()) return;
-    int yMid = row.Top + row.Height() / 2;
-    int x = row.Left - m_horzPos + (column - 1) * m_indent + m_indent / 2;
-    TRect box{x - kButtonHalf, yMid - kButtonHalf, x + kButtonHalf + 1, yMid + kButtonHalf + 1};
-    canvas.Brush().SetStyle(bsSolid);
-    canvas.Brush().SetColor(clWindow);
-    canvas.FillRect(box);
-    canvas.Brush().SetColor(kLineColor);
-    canvas.FrameRect(box);
-    canvas.Pen().SetStyle(psSolid);
-    canvas.Pen().SetColor(clWindowText);
-    canvas.MoveTo(x - 2, yMid);
-    canvas.LineTo(x + 3, yMid);
-    if (!Node->m_expanded) {
-        canvas.MoveTo(x, yMid - 2);
-        canvas.LineTo(x, yMid + 3);
-    }
-}
-
-void TCustomTreeView::PaintRow(TCanvas& canvas, TTreeNode* Node, int Row) {
-    TRect row = RowRect(Row);
-    bool selected = Node == m_selected;
-    bool focused = Focused() || (m_editor && m_editor->Focused());
-    TCustomDrawState state;
-    if (selected) state += cdsSelected;
-    if (selected && focused) state += cdsFocused;
-
-    // What the item is drawn with unless the custom-draw hooks change it.
-    canvas.Font().Assign(Font());
-    canvas.Brush().SetStyle(bsSolid);
-    canvas.Brush().SetColor(Color());
-    if (selected && (focused || !m_hideSelection)) {
-        canvas.Brush().SetColor(focused ? clHighlight : clBtnFace);
-        canvas.Font().SetColor(focused ? clHighlightText : Font().Color());
-    }
-    TTreeViewNotify pre;
-    pre.Code = NM_CUSTOMDRAW;
-    pre.DrawStage = CDDS_ITEMPREPAINT;
-    pre.DrawState = state;
-    pre.ItemNew = Node;
-    TAliveGuard alive(this);
-    NodeWatch watch(*this, Node);
-    LRESULT answer = Notify(pre);
-    if (!alive.Alive() || !watch.Alive() || !m_rowsValid) return;
-    if (answer != CDRF_SKIPDEFAULT) {
-        TColor background = canvas.Brush().Color();
-        TColor textColor = canvas.Font().Color();
-        TFont font;
-        font.Assign(canvas.Font());
-        if (m_showLines) PaintLines(canvas, Node, row);
-        if (m_showButtons) PaintButton(canvas, Node, row);
-        canvas.Font().Assign(font);
-        int column = ColumnOf(Node);
-        int x = row.Left + column * m_indent - m_horzPos;
-        if (m_images) {
-            int index = selected ? Node->m_selectedIndex : Node->m_imageIndex;
-            if (index >= 0 && index < m_images->Count())
-                m_images->Draw(canvas.Handle(), x, row.Top + (row.Height() - m_images->Height()) / 2, index);
-        }
-        int width = canvas.TextWidth(Node->m_text);
-        Node->m_textWidth = width;
-        x += ImageWidth();
-        TRect text{x, row.Top, x + width + 4, row.Bottom};
-        TRect fill = m_rowSelect ? TRect{x, row.Top, row.Right, row.Bottom} : text;
-        if (background != Color()) {
-            canvas.Brush().SetStyle(bsSolid);
-            canvas.Brush().SetColor(background);
-            canvas.FillRect(fill);
-        }
-        canvas.Brush().SetStyle(bsClear);
-        canvas.Font().SetColor(textColor);
-        canvas.TextOut(x + 2, row.Top + (row.Height() - canvas.TextHeight("Xg")) / 2, Node->m_text);
-        if (selected && focused) {
-            canvas.Brush().SetStyle(bsSolid);
-            canvas.DrawFocusRect(fill);
-        }
-    }
-    TTreeViewNotify post = pre;
-    post.DrawStage = CDDS_ITEMPOSTPAINT;
-    Notify(post);
-}
-
-// ---------------------------------------------------------------------------
-// Mouse and keys
-
-void TCustomTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    TAliveGuard alive(this);
-    if (button == mbLeft) {
-        if (CanFocus() && !Focused()) SetFocus();
-        if (!alive.Alive()) return;
-        if (HandleAllocated()) KillTimer(m_handle, kEditTimer);
-        m_pressNode = nullptr;
-        m_dragChecked = false;
-        THitTest hit = GetHitTestInfoAt(x, y);
-        TTreeNode* row = VisibleRow(m_topRow + (y - RowsRect().Top) / std::max(1, ItemHeight()));
-        if (hit == htOnButton && row) {
-            ExpandNode(row, !row->m_expanded);
-        } else if (TTreeNode* node = GetNodeAt(x, y)) {
-            if (shift.Contains(ssDouble)) {
-                // DblClick has toggled the node already.
-            } else {
-                m_pressOnSelected = node == m_selected;
-                SetSelected(node);
-                if (!alive.Alive()) return;
-                if (m_selected == node) {
-                    m_pressNode = node;
-                    m_pressPoint = {x, y};
-                    if (m_autoExpand && !node->m_expanded) ExpandNode(node, true);
-                }
-            }
-        }
-    } else if (button == mbRight) {
-        TTreeNode* node = GetNodeAt(x, y);
-        if (m_rightClickSelect && node) SetSelected(node);
-        if (!alive.Alive()) return;
-        TTreeViewNotify n;
-        n.Code = NM_RCLICK;
-        n.ItemNew = node;
-        Notify(n);
-        if (!alive.Alive()) return;
-    }
-    TCustomControl::MouseDown(button, shift, x, y);
-}
-
-void TCustomTreeView::MouseMove(TShiftState shift, int x, int y) {
-    TAliveGuard alive(this);
-    TCustomControl::MouseMove(shift, x, y);
-    if (!alive.Alive() || !m_pressNode || m_dragChecked || !shift.Contains(ssLeft)) return;
-    int threshold = Mouse().DragThreshold();
-    if (std::abs(x - m_pressPoint.X) <= threshold && std::abs(y - m_pressPoint.Y) <= threshold) return;
-    m_dragChecked = true;
-    TTreeViewNotify n;
-    n.Code = TVN_BEGINDRAG;
-    n.ItemNew = m_pressNode;
-    n.PtDrag = m_pressPoint;
-    m_pressNode = nullptr;
-    Notify(n);
-}
-
-void TCustomTreeView::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    TAliveGuard alive(this);
-    if (button == mbLeft && m_pressNode) {
-        TTreeNode* node = m_pressNode;
-        bool edit = m_pressOnSelected && !m_dragChecked && GetNodeAt(x, y) == node && HandleAllocated();
-        if (edit) {
-            // A second click on the selected label edits it, unless a double click follows.
-            SetTimer(m_handle, kEditTimer, GetDoubleClickTime());
-        } else {
-            m_pressNode = nullptr;
-        }
-    }
-    TCustomControl::MouseUp(button, shift, x, y);
-}
-
-void TCustomTreeView::DblClick() {
-    if (HandleAllocated()) KillTimer(m_handle, kEditTimer);
-    m_pressNode = nullptr;
-    TPoint p = ScreenToClient(GetCursorPos());
-    TAliveGuard alive(this);
-    TCustomControl::DblClick();
-    if (!alive.Alive()) return;
-    if (TTreeNode* node = GetNodeAt(p.X, p.Y)) ExpandNode(node, !node->m_expanded);
-}
-
-bool TCustomTreeView::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
-    TAliveGuard alive(this);
-    if (TCustomControl::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
-    if (!alive.Alive()) return true;
-    CountRows();
-    SetTopRow(m_topRow - wheelDelta * kWheelRows / WHEEL_DELTA);
-    return true;
-}
-
-void TCustomTreeView::KeyDown(uint16_t& key, TShiftState shift) {
-    TAliveGuard alive(this);
-    TCustomControl::KeyDown(key, shift);
-    if (!alive.Alive() || key == 0) return;
-    TTreeViewNotify keyNotify;
-    keyNotify.Code = TVN_KEYDOWN;
-    keyNotify.Action = key;
-    Notify(keyNotify);
-    if (!alive.Alive()) return;
-    CountRows();
-    if (m_rows.empty()) return;
-    TTreeNode* current = m_selected;
-    int row = current ? RowOf(current) : -1;
-    int page = std::max(1, PageRows() - 1);
-    TTreeNode* target = nullptr;
-    switch (key) {
-    case VK_UP:
-        target = current ? current->GetPrevVisible() : m_rows.front();
-        break;
-    case VK_DOWN:
-        target = current ? current->GetNextVisible() : m_rows.front();
-        break;
-    case VK_HOME:
-        target = m_rows.front();
-        break;
-    case VK_END:
-        target = m_rows.back();
-        break;
-    case VK_PRIOR:
-        target = m_rows[std::clamp(row - page, 0, static_cast<int>(m_rows.size()) - 1)];
-        break;
-    case VK_NEXT:
-        target = m_rows[std::clamp(row < 0 ? page : row + page, 0, static_cast<int>(m_rows.size()) - 1)];
-        break;
-    case VK_LEFT:
-        if (!current) break;
-        if (current->m_expanded)
-            ExpandNode(current, false);
-        else
-            target = current->m_parent;
-        break;
-    case VK_RIGHT:
-        if (!current) break;
-        if (current->HasChildren() && !current->m_expanded)
-            ExpandNode(current, true);
-        else if (current->m_expanded)
-            target = current->m_firstChild;
-        break;
-    case VK_ADD:
-        if (current) ExpandNode(current, true);
-        break;
-    case VK_SUBTRACT:
-        if (current) ExpandNode(current, false);
-        break;
-    default:
-        return;
-    }
-    if (!alive.Alive()) return;
-    if (target) SelectAndShow(target);
-}
-
-// ---------------------------------------------------------------------------
-// Label editing
-
-void TCustomTreeView::BeginLabelEdit(TTreeNode* Node) {
-    if (!Node || Node->m_owner != m_items.get() || m_editNode == Node) return;
-    if (m_editNode) FinishLabelEdit(false);
-    TTreeViewNotify n;
-    n.Code = TVN_BEGINLABELEDIT;
-    n.ItemNew = Node;
-    TAliveGuard alive(this);
-    NodeWatch watch(*this, Node);
-    if (Notify(n) != 0 || !alive.Alive() || !watch.Alive()) return;
-    if (RowOf(Node) < 0) return; // the handler hid it
-    MakeVisible(Node);
-    if (!alive.Alive() || !watch.Alive()) return;
-    if (!m_editor) m_editor = new TTreeLabelEdit(this);
-    m_editNode = Node;
-    TRect r = Node->DisplayRect(true);
-    m_editor->SetBounds(r.Left, r.Top, std::max(r.Width() + 40, 60), r.Height());
-    m_editor->SetEditText(Node->m_text.size() > 4 * MaxLabelLength ? std::string() : Node->m_text);
-    m_editor->SetVisible(true);
-    if (m_editor->CanFocus()) m_editor->SetFocus();
-}
-
-void TCustomTreeView::FinishLabelEdit(bool Cancel) {
-    TTreeNode* node = m_editNode;
-    if (!node) return;
-    m_editNode = nullptr;
-    std::string text = m_editor->EditText();
-    bool hadFocus = m_editor->Focused();
-    m_editor->SetVisible(false);
-    TAliveGuard alive(this);
-    NodeWatch watch(*this, node);
-    if (hadFocus && CanFocus()) SetFocus();
-    if (!alive.Alive() || !watch.Alive()) return;
-    TTreeViewNotify n;
-    n.Code = TVN_ENDLABELEDIT;
-    n.ItemNew = node;
-    n.Text = Cancel ? nullptr : &text;
-    Notify(n);
-}
-
-void TCustomTreeView::DropEditor() {
-    m_editNode = nullptr;
-    if (m_editor) m_editor->SetVisible(false);
 }
 
 } // namespace kv

@@ -289,6 +289,11 @@ private:
     void FinishLabelEdit(bool Cancel);
     void DropEditor();
 
+    static constexpr UINT_PTR EditTimer = 1; // the wait for a second click to become an edit
+    static constexpr int WheelRows = 3;
+    static constexpr int ButtonHalf = 4; // the expand button: 9 pixels square
+    static constexpr TColor LineColor = clGray;
+
     std::unique_ptr<TTreeNodes> m_items;
     TTreeNode* m_selected{nullptr}; // these four: nodes of m_items, cleared when they go
     TTreeNode* m_topItem{nullptr};
