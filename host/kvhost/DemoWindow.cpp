@@ -46,6 +46,29 @@ bool WritePicture(TForm& form, const std::string& path) {
     return Headless::CaptureToPNG(form.Handle(), path);
 }
 
+bool ParseWindowArguments(int argc, char** argv, const char* program, bool& window, std::string& png,
+                          int& exitCode) {
+    window = false;
+    png.clear();
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--window") == 0) {
+            window = true;
+        } else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
+            png = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: kvhost %s [--window] [--png FILE]\n", program);
+            exitCode = 2;
+            return false;
+        }
+    }
+    if (window && !UseX11Display()) {
+        std::fprintf(stderr, "kvhost: cannot open the X display\n");
+        exitCode = 1;
+        return false;
+    }
+    return true;
+}
+
 void RunUntilClosed(TForm& form) {
     const HWND h = form.Handle();
     MSG msg;

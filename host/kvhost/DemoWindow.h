@@ -18,6 +18,11 @@ kv::TkvSplitter* NewSplitterBeside(kv::TForm& form, const kv::TControl& left);
 void PumpPending();
 // Draws what waits and writes a picture of the form; false when the file cannot be written.
 bool WritePicture(kv::TForm& form, const std::string& path);
+// The arguments of a program that shows one window, "[--window] [--png FILE]",
+// from argv[2] on. False, with the usage or the failure printed and
+// exitCode set, for any other argument or when --window finds no display.
+bool ParseWindowArguments(int argc, char** argv, const char* program, bool& window, std::string& png,
+                          int& exitCode);
 // The message loop, until the form is closed, hidden or gone.
 void RunUntilClosed(kv::TForm& form);
 

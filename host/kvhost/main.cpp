@@ -10,6 +10,8 @@
 //   kvhost scaler      the date scaler in a window, or drawn to PNG files
 //   kvhost schema      the schedule view in a window, or drawn to PNG files
 //   kvhost grid        the grid view over 100,000 loadable rows, in a window or to PNG
+//   kvhost tree [--window] [--png FILE]
+//                      the tree control with a few hundred entities
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +20,7 @@
 #include "host/kvhost/ScalerDemo.h"
 #include "host/kvhost/SchemaDemo.h"
 #include "host/kvhost/SplitterDemo.h"
+#include "host/kvhost/TreeDemo.h"
 #include "host/kvhost/WidgetsWindow.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/SysUtils.h"
@@ -80,7 +83,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "demo") == 0 && argc > 2 &&
         (std::strcmp(argv[2], "scaler") == 0 || std::strcmp(argv[2], "splitter") == 0 ||
          std::strcmp(argv[2], "widgets") == 0 || std::strcmp(argv[2], "grid") == 0 ||
-         std::strcmp(argv[2], "schema") == 0)) {
+         std::strcmp(argv[2], "schema") == 0 || std::strcmp(argv[2], "tree") == 0)) {
         ++argv;
         --argc;
         command = argv[1];
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "splitter") == 0) return SplitterDemo(argc, argv);
     if (std::strcmp(command, "grid") == 0) return GridDemo(argc, argv);
     if (std::strcmp(command, "widgets") == 0) return Widgets(argc, argv);
+    if (std::strcmp(command, "tree") == 0) return TreeDemo(argc, argv);
     if (std::strcmp(command, "version") == 0) {
         std::printf("%s\n", kv::LibraryVersion());
         return 0;
