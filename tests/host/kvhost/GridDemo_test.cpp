@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 class GridDemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / "grid-demo";
+        // A folder per test: ctest runs the tests of this file side by side.
+        dir = fs::path(::testing::TempDir()) /
+              (std::string("grid-demo-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
