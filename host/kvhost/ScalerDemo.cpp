@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/kvhost/DemoWindow.h"
+#include "host/kvhost/Programs.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TPanel.h"
@@ -152,11 +153,6 @@ int ShowWindow(const std::string& png) {
     return 0;
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: kvhost scaler [--window [--png FILE] | --png-dir DIR]\n");
-    return 2;
-}
-
 } // namespace
 
 int ScalerDemo(int argc, char** argv) {
@@ -170,10 +166,12 @@ int ScalerDemo(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
             png = argv[++i];
         else
-            return Usage();
+            return kvhost::UsageError("scaler", std::string("cannot use '") + argv[i] +
+                                                    "' (an unknown option, or one missing its value)");
     }
     // A picture of the window needs the window; a directory of pictures needs none.
-    if (!dir.empty() && (window || !png.empty())) return Usage();
+    if (!dir.empty() && (window || !png.empty()))
+        return kvhost::UsageError("scaler", "--png-dir draws without a window; --window and --png show one");
     if (!png.empty()) window = true;
     if (window && !UseX11Display()) {
         std::fprintf(stderr, "kvhost scaler: cannot open the X display\n");

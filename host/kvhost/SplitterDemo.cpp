@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/kvhost/DemoWindow.h"
+#include "host/kvhost/Programs.h"
 #include "paint/TkvSplitter.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TPanel.h"
@@ -37,10 +38,9 @@ int SplitterDemo(int argc, char** argv) {
             window = true;
         else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
             png = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: kvhost splitter [--window] [--png FILE]\n");
-            return 2;
-        }
+        else
+            return kvhost::UsageError("splitter", std::string("cannot use '") + argv[i] +
+                                                      "' (an unknown option, or one missing its value)");
     }
     if (window && !UseX11Display()) {
         std::fprintf(stderr, "kvhost: cannot open the X display\n");

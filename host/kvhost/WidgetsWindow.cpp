@@ -1,12 +1,18 @@
 #include "host/kvhost/WidgetsWindow.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "host/kvhost/DemoWindow.h"
+#include "host/kvhost/Programs.h"
 
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TScrollBar.h"
 #include "platform/ui/TTimer.h"
+#include "platform/win/X11Display.h"
 
 namespace kvhost {
 
@@ -118,6 +124,34 @@ private:
 
 std::unique_ptr<TForm> BuildWidgetsWindow() {
     return std::make_unique<WidgetsForm>();
+}
+
+int WidgetsProgram(int argc, char** argv) {
+    bool window = false;
+    const char* png = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--window") == 0)
+            window = true;
+        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
+            png = argv[++i];
+        else
+            return UsageError("widgets", std::string("cannot use '") + argv[i] +
+                                             "' (an unknown option, or one missing its value)");
+    }
+    if (window && !UseX11Display()) {
+        std::fprintf(stderr, "kvhost widgets: cannot open the X display\n");
+        return 1;
+    }
+    auto form = BuildWidgetsWindow();
+    form->Show();
+    if (png && !WritePicture(*form, png)) {
+        std::fprintf(stderr, "kvhost widgets: cannot write %s\n", png);
+        return 1;
+    }
+    if (window && !png) RunUntilClosed(*form);
+    form.reset();
+    if (window) CloseX11Display();
+    return 0;
 }
 
 } // namespace kvhost

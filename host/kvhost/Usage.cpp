@@ -1,0 +1,56 @@
+#include <algorithm>
+#include <cstring>
+
+#include "host/kvhost/Programs.h"
+
+namespace kvhost {
+
+namespace {
+
+void PrintOptions(const std::vector<ProgramOption>& options, std::FILE* out) {
+    std::size_t width = std::strlen("--help");
+    for (const ProgramOption& o : options)
+        width = std::max(width, std::strlen(o.Name));
+    for (const ProgramOption& o : options)
+        std::fprintf(out, "  %-*s  %s\n", int(width), o.Name, o.Help);
+    std::fprintf(out, "  %-*s  %s\n", int(width), "--help", "this text");
+}
+
+} // namespace
+
+const Program* FindProgram(const std::string& name) {
+    for (const Program& p : Programs())
+        if (name == p.Name) return &p;
+    return nullptr;
+}
+
+void PrintUsage(std::FILE* out) {
+    std::fprintf(out, "usage: kvhost PROGRAM [OPTIONS]\n"
+                      "       kvhost help [PROGRAM]   (also --help, -h; PROGRAM --help gives its options)\n"
+                      "\n"
+                      "programs:\n");
+    std::size_t width = 0;
+    for (const Program& p : Programs())
+        width = std::max(width, std::strlen(p.Name));
+    for (const Program& p : Programs()) {
+        std::fprintf(out, "  %-*s  %s\n", int(width), p.Name, p.Summary);
+        if (*p.Synopsis) std::fprintf(out, "  %-*s    %s\n", int(width), "", p.Synopsis);
+    }
+}
+
+void PrintProgramHelp(const Program& program, std::FILE* out) {
+    std::fprintf(out, "usage: kvhost %s%s%s\n%s\n\n", program.Name, *program.Synopsis ? " " : "",
+                 program.Synopsis, program.Summary);
+    PrintOptions(program.Options, out);
+}
+
+int UsageError(const char* program, const std::string& problem) {
+    std::fprintf(stderr, "kvhost %s: %s\n", program, problem.c_str());
+    if (const Program* p = FindProgram(program))
+        PrintProgramHelp(*p, stderr);
+    else
+        PrintUsage(stderr);
+    return 2;
+}
+
+} // namespace kvhost
