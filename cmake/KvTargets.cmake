@@ -3,6 +3,18 @@
 # The libraries a test or benchmark may need; each folder appends itself.
 set_property(GLOBAL PROPERTY KV_LIBRARIES "")
 
+# What a plain Python interpreter must preload to load a library of a
+# sanitized build: the sanitizer runtime first in the process, and the C++
+# runtime with it so that its exception interceptors find what they wrap.
+set(KV_PYTHON_PRELOAD "")
+if(KV_SANITIZE MATCHES "address")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                  OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so
+                  OUTPUT_VARIABLE cxx_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(KV_PYTHON_PRELOAD "${asan_runtime}:${cxx_runtime}")
+endif()
+
 # kv_subsystem(NAME [DEPENDS lib...]): a static library from every .cpp in
 # the current folder, with the repository root as include path.
 function(kv_subsystem name)

@@ -4,7 +4,8 @@
 # once through find_package and once through pkg-config, and run both without
 # a display. Also: nothing installed leads back into the build or source tree.
 #
-# Environment: KV_SOURCE_DIR, KV_BUILD_DIR, CMAKE_COMMAND, CMAKE_GENERATOR, CXX.
+# Environment: KV_SOURCE_DIR, KV_BUILD_DIR, CMAKE_COMMAND, CMAKE_GENERATOR, CXX, PYTHON,
+# KV_PYTHON_PRELOAD (for a sanitized build).
 set -euo pipefail
 
 fail() { echo "install test: $*" >&2; exit 1; }
@@ -39,6 +40,11 @@ if awk '/=>/ {print $3}' "$work/ldd.txt" | grep -v -e "^$prefix/" -e '^/lib/' -e
 fi
 grep -q "not found" "$work/ldd.txt" && fail "kvhost misses a library: $(cat "$work/ldd.txt")"
 [ "$(env -u DISPLAY "$prefix/bin/kvhost" version)" = 5.2 ] || fail "the installed kvhost does not run"
+
+# The installed Python client finds the installed runtime library by itself.
+found=$(cd "$work" && PYTHONPATH=$prefix/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1 \
+    LD_PRELOAD=${KV_PYTHON_PRELOAD:-} "$PYTHON" -c 'import kvcom; kvcom.load_runtime(); print(kvcom.find_runtime())')
+[ "$found" = "$prefix/lib/libkvrt.so.5" ] || fail "the installed kvcom found the runtime at '$found'"
 
 # The README shows the example's files as they are.
 for f in scaler_png.cpp CMakeLists.txt; do
