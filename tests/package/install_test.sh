@@ -48,7 +48,7 @@ found=$(cd "$work" && PYTHONPATH=$prefix/lib/python3/dist-packages PYTHONDONTWRI
 
 # The README shows the example's files as they are.
 for f in scaler_png.cpp CMakeLists.txt; do
-    python3 -c 'import sys; sys.exit(open(sys.argv[2]).read() not in open(sys.argv[1]).read())' \
+    "$PYTHON" -c 'import sys; sys.exit(open(sys.argv[2]).read() not in open(sys.argv[1]).read())' \
         "$readme" "$example/$f" || fail "README.md does not show host/examples/cpp/$f as it is"
 done
 pkg_line=$(grep -m1 'pkg-config --cflags --libs kvmorvax' "$readme" | sed 's/^\$ //') ||
@@ -59,7 +59,7 @@ pkg_line=$(grep -m1 'pkg-config --cflags --libs kvmorvax' "$readme" | sed 's/^\$
 printf 'leak:libfontconfig.so\n' > "$work/lsan.supp"
 export LSAN_OPTIONS=suppressions=$work/lsan.supp
 check_picture() {
-    python3 - "$1" <<'PY' || fail "$1 is not the scaler's picture"
+    "$PYTHON" - "$1" <<'PY' || fail "$1 is not the scaler's picture"
 import struct, sys
 data = open(sys.argv[1], 'rb').read()
 assert data[:8] == b'\x89PNG\r\n\x1a\n' and data[12:16] == b'IHDR'

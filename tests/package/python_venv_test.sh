@@ -31,7 +31,7 @@ case "$where" in
 esac
 
 example=$KV_SOURCE_DIR/host/examples/python/test_object.py
-python3 -c 'import sys; sys.exit(open(sys.argv[2]).read() not in open(sys.argv[1]).read())' \
+"$PYTHON" -c 'import sys; sys.exit(open(sys.argv[2]).read() not in open(sys.argv[1]).read())' \
     "$KV_SOURCE_DIR/README.md" "$example" || fail "README.md does not show test_object.py as it is"
 cp "$example" "$work/"
 out=$(KV_LIBRARY_PATH=$KV_RUNTIME_DIR LD_PRELOAD=${KV_PYTHON_PRELOAD:-} "$python" test_object.py "$KV_COMTEST_LIB") ||
