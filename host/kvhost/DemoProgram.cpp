@@ -26,7 +26,7 @@ int Demo(int argc, char** argv) {
 }
 
 int Version(int argc, char** argv) {
-    if (argc > 2) return UsageError("version", std::string("unknown option '") + argv[2] + "'");
+    if (!ParseOptions("version", argc, argv)) return 2;
     std::printf("%s\n", kv::LibraryVersion());
     return 0;
 }

@@ -3,6 +3,8 @@
 // every program's --help and the answer to an unknown program or option are
 // all written from the table, so a program joins kvhost by adding its entry.
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,23 @@ const Program* FindProgram(const std::string& name);
 void PrintUsage(std::FILE* out);
 // One program's synopsis, summary and options.
 void PrintProgramHelp(const Program& program, std::FILE* out);
+// The options given to a program: each option's name ("--png") with its
+// value, or "" for an option that takes none.
+struct ProgramOptions {
+    std::map<std::string, std::string> Given;
+
+    bool Has(const std::string& name) const { return Given.contains(name); }
+    // The option's value; "" when it was not given.
+    std::string Value(const std::string& name) const {
+        const auto found = Given.find(name);
+        return found == Given.end() ? std::string() : found->second;
+    }
+};
+// Reads argv[2...] as the program's table entry declares its options ("--png
+// FILE" takes a value, "--window" none). For anything else, or an option
+// without its value, answers with UsageError and gives nullopt.
+std::optional<ProgramOptions> ParseOptions(const char* program, int argc, char** argv);
+
 // For a program that cannot use its arguments: says why on standard error,
 // then gives the program's usage there. Returns the exit status 2.
 int UsageError(const char* program, const std::string& problem);

@@ -156,19 +156,11 @@ int ShowWindow(const std::string& png) {
 } // namespace
 
 int ScalerDemo(int argc, char** argv) {
-    bool window = false;
-    std::string dir, png;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--window") == 0)
-            window = true;
-        else if (std::strcmp(argv[i], "--png-dir") == 0 && i + 1 < argc)
-            dir = argv[++i];
-        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
-            png = argv[++i];
-        else
-            return kvhost::UsageError("scaler", std::string("cannot use '") + argv[i] +
-                                                    "' (an unknown option, or one missing its value)");
-    }
+    const auto options = kvhost::ParseOptions("scaler", argc, argv);
+    if (!options) return 2;
+    bool window = options->Has("--window");
+    std::string dir = options->Value("--png-dir");
+    std::string png = options->Value("--png");
     // A picture of the window needs the window; a directory of pictures needs none.
     if (!dir.empty() && (window || !png.empty()))
         return kvhost::UsageError("scaler", "--png-dir draws without a window; --window and --png show one");

@@ -31,17 +31,10 @@ void DragSplitter(TkvSplitter& splitter, int dx) {
 } // namespace
 
 int SplitterDemo(int argc, char** argv) {
-    bool window = false;
-    std::string png;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--window") == 0)
-            window = true;
-        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
-            png = argv[++i];
-        else
-            return kvhost::UsageError("splitter", std::string("cannot use '") + argv[i] +
-                                                      "' (an unknown option, or one missing its value)");
-    }
+    const auto options = kvhost::ParseOptions("splitter", argc, argv);
+    if (!options) return 2;
+    const bool window = options->Has("--window");
+    const std::string png = options->Value("--png");
     if (window && !UseX11Display()) {
         std::fprintf(stderr, "kvhost: cannot open the X display\n");
         return 1;

@@ -44,6 +44,29 @@ void PrintProgramHelp(const Program& program, std::FILE* out) {
     PrintOptions(program.Options, out);
 }
 
+std::optional<ProgramOptions> ParseOptions(const char* program, int argc, char** argv) {
+    const Program* p = FindProgram(program);
+    ProgramOptions given;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const ProgramOption* known = nullptr;
+        if (p)
+            for (const ProgramOption& o : p->Options)
+                if (arg == std::string(o.Name).substr(0, std::strcspn(o.Name, " "))) known = &o;
+        if (!known || !arg.starts_with("-")) {
+            UsageError(program, "unknown option '" + arg + "'");
+            return std::nullopt;
+        }
+        const bool takes_value = std::strchr(known->Name, ' ') != nullptr;
+        if (takes_value && i + 1 >= argc) {
+            UsageError(program, arg + " needs a value (" + known->Name + ")");
+            return std::nullopt;
+        }
+        given.Given[arg] = takes_value ? argv[++i] : "";
+    }
+    return given;
+}
+
 int UsageError(const char* program, const std::string& problem) {
     std::fprintf(stderr, "kvhost %s: %s\n", program, problem.c_str());
     if (const Program* p = FindProgram(program))

@@ -127,28 +127,21 @@ std::unique_ptr<TForm> BuildWidgetsWindow() {
 }
 
 int WidgetsProgram(int argc, char** argv) {
-    bool window = false;
-    const char* png = nullptr;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--window") == 0)
-            window = true;
-        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
-            png = argv[++i];
-        else
-            return UsageError("widgets", std::string("cannot use '") + argv[i] +
-                                             "' (an unknown option, or one missing its value)");
-    }
+    const auto options = ParseOptions("widgets", argc, argv);
+    if (!options) return 2;
+    const bool window = options->Has("--window");
+    const std::string png = options->Value("--png");
     if (window && !UseX11Display()) {
         std::fprintf(stderr, "kvhost widgets: cannot open the X display\n");
         return 1;
     }
     auto form = BuildWidgetsWindow();
     form->Show();
-    if (png && !WritePicture(*form, png)) {
-        std::fprintf(stderr, "kvhost widgets: cannot write %s\n", png);
+    if (!png.empty() && !WritePicture(*form, png)) {
+        std::fprintf(stderr, "kvhost widgets: cannot write %s\n", png.c_str());
         return 1;
     }
-    if (window && !png) RunUntilClosed(*form);
+    if (window && png.empty()) RunUntilClosed(*form);
     form.reset();
     if (window) CloseX11Display();
     return 0;

@@ -96,12 +96,16 @@ TEST(KvhostUsageTest, WhatItDoesNotKnowIsAnsweredOnStandardErrorWithStatusTwo) {
         {"bogus", "kvhost: unknown program 'bogus'", "usage: kvhost PROGRAM"},
         {"--bogus", "kvhost: unknown program '--bogus'", "usage: kvhost PROGRAM"},
         {"help bogus", "kvhost bogus: no such program", "usage: kvhost PROGRAM"},
-        {"scaler --bogus", "kvhost scaler: cannot use '--bogus'", "usage: kvhost scaler"},
-        {"scaler --png-dir", "kvhost scaler: cannot use '--png-dir'", "usage: kvhost scaler"},
-        {"splitter --png", "kvhost splitter: cannot use '--png'", "usage: kvhost splitter"},
-        {"widgets extra", "kvhost widgets: cannot use 'extra'", "usage: kvhost widgets"},
+        {"scaler --bogus", "kvhost scaler: unknown option '--bogus'", "usage: kvhost scaler"},
+        {"scaler --png-dir", "kvhost scaler: --png-dir needs a value (--png-dir DIR)",
+         "usage: kvhost scaler"},
+        {"scaler --png-dir x --window", "kvhost scaler: --png-dir draws without a window",
+         "usage: kvhost scaler"},
+        {"splitter --png", "kvhost splitter: --png needs a value (--png FILE)", "usage: kvhost splitter"},
+        {"widgets extra", "kvhost widgets: unknown option 'extra'", "usage: kvhost widgets"},
+        {"widgets --window=yes", "kvhost widgets: unknown option '--window=yes'", "usage: kvhost widgets"},
         {"version extra", "kvhost version: unknown option 'extra'", "usage: kvhost version"},
-        {"demo --bogus", "kvhost scaler: cannot use '--bogus'", "usage: kvhost scaler"},
+        {"demo --bogus", "kvhost scaler: unknown option '--bogus'", "usage: kvhost scaler"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Args);
