@@ -30,6 +30,21 @@ if grep -rlI -e "$KV_SOURCE_DIR" -e "$KV_BUILD_DIR" "$prefix/lib/cmake" "$prefix
     fail "the package files above name the build or source tree"
 fi
 
+# Every header the package installs includes only headers it installs too.
+"$PYTHON" - "$prefix/include/kvmorvax" <<'PY' || fail "installed headers include what is not installed"
+import os, re, sys
+root = sys.argv[1]
+missing = []
+for folder, _, names in os.walk(root):
+    for name in names:
+        header = os.path.join(folder, name)
+        for included in re.findall(r'^\s*#\s*include\s+"([^"]+)"', open(header, encoding='utf-8').read(), re.M):
+            if not any(os.path.isfile(os.path.join(base, included)) for base in (root, folder)):
+                missing.append('%s: %s' % (os.path.relpath(header, root), included))
+print('\n'.join(missing), file=sys.stderr)
+sys.exit(1 if missing else 0)
+PY
+
 # The installed kvhost uses the installed libraries and the system's, nothing else.
 ldd "$prefix/bin/kvhost" > "$work/ldd.txt"
 kvrt=$(awk '$1 == "libkvrt.so.5" {print $3}' "$work/ldd.txt")
@@ -74,6 +89,8 @@ cp "$example/scaler_png.cpp" "$example/CMakeLists.txt" "$work/cmake-example/"
     fail "configuring the example failed: $(cat "$work/configure.log")"
 "$CMAKE_COMMAND" --build "$work/cmake-example/build" > "$work/build.log" ||
     fail "building the example failed: $(cat "$work/build.log")"
+ldd "$work/cmake-example/build/scaler_png" | grep -q "libkvrt.so.5 => $prefix/lib/" ||
+    fail "the example does not use the installed libkvrt"
 (cd "$work/cmake-example" && env -u DISPLAY ./build/scaler_png picture.png) || fail "the example failed"
 check_picture "$work/cmake-example/picture.png"
 
