@@ -29,7 +29,10 @@ std::string ReadFile(const fs::path& path) {
 }
 
 Outcome RunKvhost(const std::string& args) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "kvhost-usage";
+    // Each case of the suite may run in a process of its own, beside the others.
+    const fs::path dir =
+        fs::path(::testing::TempDir()) /
+        (std::string("kvhost-usage-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
     const fs::path out = dir / "out", err = dir / "err";
     const std::string command = "cd '" + dir.string() + "' && env -u DISPLAY " + KVHOST_PATH + " " + args +
