@@ -111,8 +111,13 @@ foreach(src ${header_dirs})
   if(inside OR rel STREQUAL "")
     continue()
   endif()
-  install(DIRECTORY ${src}/ DESTINATION ${KV_INSTALL_INCLUDEDIR}/${rel}
-    FILES_MATCHING PATTERN "*.h" PATTERN "*.hpp")
+  # File by file, so that folders without headers stay out of the package.
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${src}/*.h ${src}/*.hpp)
+  foreach(header ${headers})
+    get_filename_component(folder ${header} DIRECTORY)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+    install(FILES ${header} DESTINATION ${KV_INSTALL_INCLUDEDIR}/${folder})
+  endforeach()
 endforeach()
 
 # Generated type libraries: their headers beside the others, the data the

@@ -4,7 +4,7 @@
 # runtime's test object through the README's example; without the runtime
 # library anywhere, the error says how to point at it.
 #
-# Environment: KV_SOURCE_DIR, PYTHON, KV_RUNTIME_DIR (the folder of
+# Environment: KV_SOURCE_DIR, KV_VERSION (the library's), PYTHON, KV_RUNTIME_DIR (the folder of
 # libkvrt.so.5), KV_COMTEST_LIB, KV_PYTHON_PRELOAD (for a sanitized build).
 set -euo pipefail
 
@@ -29,6 +29,8 @@ case "$where" in
     "$work/venv/"*) ;;
     *) fail "kvcom was imported from $where, not from the environment" ;;
 esac
+version=$("$python" -c 'import importlib.metadata as m; print(m.version("kvcom"))')
+[ "$version" = "$KV_VERSION" ] || fail "kvcom is version $version, the library $KV_VERSION"
 
 example=$KV_SOURCE_DIR/host/examples/python/test_object.py
 "$PYTHON" -c 'import sys; sys.exit(open(sys.argv[2]).read() not in open(sys.argv[1]).read())' \
