@@ -12,8 +12,10 @@ const std::vector<Program>& Programs() {
     static const std::vector<Program> programs = {
         {"demo",
          "shows what the library can do so far; \"demo PROGRAM ...\" runs one of the other programs",
-         "[PROGRAM [OPTIONS]] | [SCALER OPTIONS]",
-         {{"PROGRAM", "another of kvhost's programs, with its options"}},
+         "[PROGRAM [OPTIONS] | SCALER OPTIONS]",
+         {{"--window", "as in the scaler program"},
+          {"--png FILE", "as in the scaler program"},
+          {"--png-dir DIR", "as in the scaler program"}},
          Demo},
         {"scaler",
          "the date scaler in a window to pan, zoom and step, or drawn to PNG files",

@@ -11,7 +11,10 @@
 namespace kvhost {
 
 struct ProgramOption {
-    const char* Name; // as typed, with its value: "--png FILE"
+    // As typed, with its value: "--png FILE", "--window"; a name without a
+    // leading '-' ("PROGID") is an argument that must be given, in its place
+    // among the others of its kind.
+    const char* Name;
     const char* Help; // one line
 };
 
@@ -33,8 +36,8 @@ const Program* FindProgram(const std::string& name);
 void PrintUsage(std::FILE* out);
 // One program's synopsis, summary and options.
 void PrintProgramHelp(const Program& program, std::FILE* out);
-// The options given to a program: each option's name ("--png") with its
-// value, or "" for an option that takes none.
+// The options given to a program: each option's name ("--png", "PROGID")
+// with its value, or "" for an option that takes none.
 struct ProgramOptions {
     std::map<std::string, std::string> Given;
 
@@ -46,8 +49,10 @@ struct ProgramOptions {
     }
 };
 // Reads argv[2...] as the program's table entry declares its options ("--png
-// FILE" takes a value, "--window" none). For anything else, or an option
-// without its value, answers with UsageError and gives nullopt.
+// FILE" takes a value, "--window" none, "PROGID" is required). For anything
+// else, an option without its value or a required argument missing, answers
+// with UsageError and gives nullopt. kvhost checks every program's arguments
+// so before running it.
 std::optional<ProgramOptions> ParseOptions(const char* program, int argc, char** argv);
 
 // For a program that cannot use its arguments: says why on standard error,

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "host/kvhost/DemoWindow.h"
-#include "host/kvhost/Programs.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TPanel.h"
@@ -153,17 +152,28 @@ int ShowWindow(const std::string& png) {
     return 0;
 }
 
+int Usage() {
+    std::fprintf(stderr, "usage: kvhost scaler [--window [--png FILE] | --png-dir DIR]\n");
+    return 2;
+}
+
 } // namespace
 
 int ScalerDemo(int argc, char** argv) {
-    const auto options = kvhost::ParseOptions("scaler", argc, argv);
-    if (!options) return 2;
-    bool window = options->Has("--window");
-    std::string dir = options->Value("--png-dir");
-    std::string png = options->Value("--png");
+    bool window = false;
+    std::string dir, png;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--window") == 0)
+            window = true;
+        else if (std::strcmp(argv[i], "--png-dir") == 0 && i + 1 < argc)
+            dir = argv[++i];
+        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
+            png = argv[++i];
+        else
+            return Usage();
+    }
     // A picture of the window needs the window; a directory of pictures needs none.
-    if (!dir.empty() && (window || !png.empty()))
-        return kvhost::UsageError("scaler", "--png-dir draws without a window; --window and --png show one");
+    if (!dir.empty() && (window || !png.empty())) return Usage();
     if (!png.empty()) window = true;
     if (window && !UseX11Display()) {
         std::fprintf(stderr, "kvhost scaler: cannot open the X display\n");

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "host/kvhost/DemoWindow.h"
-#include "host/kvhost/Programs.h"
 #include "paint/TkvSplitter.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TPanel.h"
@@ -31,10 +30,18 @@ void DragSplitter(TkvSplitter& splitter, int dx) {
 } // namespace
 
 int SplitterDemo(int argc, char** argv) {
-    const auto options = kvhost::ParseOptions("splitter", argc, argv);
-    if (!options) return 2;
-    const bool window = options->Has("--window");
-    const std::string png = options->Value("--png");
+    bool window = false;
+    std::string png;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--window") == 0)
+            window = true;
+        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
+            png = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: kvhost splitter [--window] [--png FILE]\n");
+            return 2;
+        }
+    }
     if (window && !UseX11Display()) {
         std::fprintf(stderr, "kvhost: cannot open the X display\n");
         return 1;

@@ -45,15 +45,24 @@ void PrintProgramHelp(const Program& program, std::FILE* out) {
 }
 
 std::optional<ProgramOptions> ParseOptions(const char* program, int argc, char** argv) {
+    static const std::vector<ProgramOption> none;
     const Program* p = FindProgram(program);
+    const std::vector<ProgramOption>& declared = p ? p->Options : none;
+    std::vector<const ProgramOption*> required;
+    for (const ProgramOption& o : declared)
+        if (o.Name[0] != '-') required.push_back(&o);
+    std::size_t next_required = 0;
     ProgramOptions given;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg[0] != '-' && next_required < required.size()) {
+            given.Given[required[next_required++]->Name] = arg;
+            continue;
+        }
         const ProgramOption* known = nullptr;
-        if (p)
-            for (const ProgramOption& o : p->Options)
-                if (arg == std::string(o.Name).substr(0, std::strcspn(o.Name, " "))) known = &o;
-        if (!known || !arg.starts_with("-")) {
+        for (const ProgramOption& o : declared)
+            if (o.Name[0] == '-' && arg == std::string(o.Name, std::strcspn(o.Name, " "))) known = &o;
+        if (!known) {
             UsageError(program, "unknown option '" + arg + "'");
             return std::nullopt;
         }
@@ -63,6 +72,10 @@ std::optional<ProgramOptions> ParseOptions(const char* program, int argc, char**
             return std::nullopt;
         }
         given.Given[arg] = takes_value ? argv[++i] : "";
+    }
+    if (next_required < required.size()) {
+        UsageError(program, std::string("needs ") + required[next_required]->Name);
+        return std::nullopt;
     }
     return given;
 }

@@ -45,5 +45,7 @@ int main(int argc, char** argv) {
             PrintProgramHelp(*program, stdout);
             return 0;
         }
+    // Arguments the table does not declare never reach the program.
+    if (!ParseOptions(program->Name, argc, argv)) return 2;
     return program->Run(argc, argv);
 }

@@ -92,8 +92,8 @@ TEST(KvhostUsageTest, EveryProgramListedExplainsItsOptions) {
 TEST(KvhostUsageTest, WhatItDoesNotKnowIsAnsweredOnStandardErrorWithStatusTwo) {
     struct Case {
         const char* Args;
-        const char* Says;  // the first line on standard error
-        const char* Usage; // how the usage that follows begins
+        const char* Says;  // the first line on standard error; "" when the usage is
+        const char* Usage; // how the usage begins
     };
     const Case cases[] = {
         {"bogus", "kvhost: unknown program 'bogus'", "usage: kvhost PROGRAM"},
@@ -102,13 +102,13 @@ TEST(KvhostUsageTest, WhatItDoesNotKnowIsAnsweredOnStandardErrorWithStatusTwo) {
         {"scaler --bogus", "kvhost scaler: unknown option '--bogus'", "usage: kvhost scaler"},
         {"scaler --png-dir", "kvhost scaler: --png-dir needs a value (--png-dir DIR)",
          "usage: kvhost scaler"},
-        {"scaler --png-dir x --window", "kvhost scaler: --png-dir draws without a window",
-         "usage: kvhost scaler"},
+        {"scaler --png-dir x --window", "", "usage: kvhost scaler"},
         {"splitter --png", "kvhost splitter: --png needs a value (--png FILE)", "usage: kvhost splitter"},
         {"widgets extra", "kvhost widgets: unknown option 'extra'", "usage: kvhost widgets"},
         {"widgets --window=yes", "kvhost widgets: unknown option '--window=yes'", "usage: kvhost widgets"},
         {"version extra", "kvhost version: unknown option 'extra'", "usage: kvhost version"},
-        {"demo --bogus", "kvhost scaler: unknown option '--bogus'", "usage: kvhost scaler"},
+        {"demo --bogus", "kvhost demo: unknown option '--bogus'", "usage: kvhost demo"},
+        {"demo widgets --png-dir x", "kvhost widgets: unknown option '--png-dir'", "usage: kvhost widgets"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Args);
@@ -116,8 +116,8 @@ TEST(KvhostUsageTest, WhatItDoesNotKnowIsAnsweredOnStandardErrorWithStatusTwo) {
         EXPECT_EQ(o.Status, 2);
         EXPECT_EQ(o.Out.find("usage:"), std::string::npos) << "nothing of it on standard output";
         EXPECT_TRUE(StartsWith(o.Err, c.Says)) << o.Err;
-        const std::size_t second_line = o.Err.find('\n') + 1;
-        EXPECT_TRUE(StartsWith(o.Err.substr(second_line), c.Usage)) << o.Err;
+        const std::size_t usage = *c.Says ? o.Err.find('\n') + 1 : 0;
+        EXPECT_TRUE(StartsWith(o.Err.substr(usage), c.Usage)) << o.Err;
     }
 }
 
