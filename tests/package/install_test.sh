@@ -89,8 +89,9 @@ cp "$example/scaler_png.cpp" "$example/CMakeLists.txt" "$work/cmake-example/"
     fail "configuring the example failed: $(cat "$work/configure.log")"
 "$CMAKE_COMMAND" --build "$work/cmake-example/build" > "$work/build.log" ||
     fail "building the example failed: $(cat "$work/build.log")"
-ldd "$work/cmake-example/build/scaler_png" | grep -q "libkvrt.so.5 => $prefix/lib/" ||
-    fail "the example does not use the installed libkvrt"
+# (ldd's whole answer first: grep -q stopping early would break the pipe under pipefail.)
+example_libs=$(ldd "$work/cmake-example/build/scaler_png")
+[[ "$example_libs" == *"libkvrt.so.5 => $prefix/lib/"* ]] || fail "the example does not use the installed libkvrt"
 (cd "$work/cmake-example" && env -u DISPLAY ./build/scaler_png picture.png) || fail "the example failed"
 check_picture "$work/cmake-example/picture.png"
 
