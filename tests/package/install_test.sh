@@ -72,7 +72,7 @@ pkg_line=$(grep -m1 'pkg-config --cflags --libs kvmorvax' "$readme" | sed 's/^\$
 # What a sanitized build makes needs the sanitizer's leak check told about
 # fontconfig's process-wide caches, as the project's own programs do.
 printf 'leak:libfontconfig.so\n' > "$work/lsan.supp"
-export LSAN_OPTIONS=suppressions=$work/lsan.supp
+run_example() { ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$work/lsan.supp env -u DISPLAY "$@"; }
 check_picture() {
     "$PYTHON" - "$1" <<'PY' || fail "$1 is not the scaler's picture"
 import struct, sys
@@ -92,13 +92,13 @@ cp "$example/scaler_png.cpp" "$example/CMakeLists.txt" "$work/cmake-example/"
 # (ldd's whole answer first: grep -q stopping early would break the pipe under pipefail.)
 example_libs=$(ldd "$work/cmake-example/build/scaler_png")
 [[ "$example_libs" == *"libkvrt.so.5 => $prefix/lib/"* ]] || fail "the example does not use the installed libkvrt"
-(cd "$work/cmake-example" && env -u DISPLAY ./build/scaler_png picture.png) || fail "the example failed"
+(cd "$work/cmake-example" && run_example ./build/scaler_png picture.png) || fail "the example failed"
 check_picture "$work/cmake-example/picture.png"
 
 cp "$example/scaler_png.cpp" "$work/pc-example/"
 (cd "$work/pc-example" && export PKG_CONFIG_PATH=$prefix/lib/pkgconfig && eval "${pkg_line/#c++ /$CXX }") ||
     fail "building the example with pkg-config failed: $pkg_line"
-(cd "$work/pc-example" && LD_LIBRARY_PATH=$prefix/lib env -u DISPLAY ./scaler_png picture.png) ||
+(cd "$work/pc-example" && LD_LIBRARY_PATH=$prefix/lib run_example ./scaler_png picture.png) ||
     fail "the example built with pkg-config failed"
 check_picture "$work/pc-example/picture.png"
 echo "install test: installed, built with find_package and pkg-config, ran both"

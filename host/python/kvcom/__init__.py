@@ -10,9 +10,9 @@ Automation errors become ComError carrying the callee's message. Strings
 cross as UTF-16 BSTRs; dates as datetime.datetime; kvcom.Ref(value) passes a
 value by reference and holds the result afterwards.
 """
+from .library import RuntimeNotFoundError, find_runtime, load_runtime
 from .client import (ComError, Dispatch, Ref, Runtime, MISSING, NULL, load_typelib, guid_to_str,
                      date_from_ole, date_to_ole)
-from .library import RuntimeNotFoundError, find_runtime, load_runtime
 
 __all__ = ['ComError', 'Dispatch', 'Ref', 'Runtime', 'MISSING', 'NULL', 'load_typelib', 'guid_to_str',
-           'date_from_ole', 'date_to_ole', 'RuntimeNotFoundError', 'find_runtime', 'load_runtime']
+           'date_from_ole', 'date_to_ole']
