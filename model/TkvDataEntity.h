@@ -68,7 +68,7 @@ public:
     // Moves the entity into another list; does nothing unless NewList is
     // another list that accepts this class of entity. An index outside
     // 0..Count of NewList is an error that moves nothing.
-    void ChangeOwner(TkvDataList* NewList, int NewIndex);
+    virtual void ChangeOwner(TkvDataList* NewList, int NewIndex);
 
     const TUserReference& UserReference() const { return m_userReference; }
     void SetUserReference(TUserReference Obj);

@@ -47,6 +47,10 @@ void TkvDataList2lev::Delete(int Index) {
     m_entries.erase(m_entries.begin() + Index);
 }
 
+void TkvDataList2lev::RemoveIf(const std::function<bool(TkvDataList*)>& Doomed) {
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), Doomed), m_entries.end());
+}
+
 void TkvDataList2lev::Remove(TkvDataList* List) {
     auto it = std::find(m_entries.begin(), m_entries.end(), List);
     if (it != m_entries.end()) m_entries.erase(it);

@@ -33,6 +33,10 @@ public:
     void SetDataList(int Index, TkvDataList* List);
     // Appends List unless it is already present.
     void Add(TkvDataList* List);
+    // Appends List without looking for it first: for a caller that knows it is new.
+    void Append(TkvDataList* List) { m_entries.push_back(List); }
+    // Removes every list Doomed answers true for, in one sweep.
+    void RemoveIf(const std::function<bool(TkvDataList*)>& Doomed);
     void Delete(int Index);
     void Remove(TkvDataList* List);
     int IndexOf(TkvDataList* List) const;

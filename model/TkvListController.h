@@ -14,6 +14,9 @@ public:
     using TEntityEvent = std::function<void(TkvDataEntity* Entity)>;
     using TListEvent = std::function<void(TkvDataList* List)>;
 
+    // A control's own controller class may add what its handlers need.
+    virtual ~TkvListController() = default;
+
     TEntityEvent DeleteItem;
     TEntityEvent InsertItem;
     TEntityEvent ItemArrived;

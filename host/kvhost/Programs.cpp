@@ -1,8 +1,11 @@
 #include "host/kvhost/Programs.h"
 
 #include "host/kvhost/DemoProgram.h"
+#include "host/kvhost/GridDemo.h"
 #include "host/kvhost/ScalerDemo.h"
+#include "host/kvhost/SchemaDemo.h"
 #include "host/kvhost/SplitterDemo.h"
+#include "host/kvhost/TreeDemo.h"
 #include "host/kvhost/WidgetsWindow.h"
 
 namespace kvhost {
@@ -17,6 +20,12 @@ const std::vector<Program>& Programs() {
           {"--png FILE", "as in the scaler program"},
           {"--png-dir DIR", "as in the scaler program"}},
          Demo},
+        {"grid",
+         "the grid view over 100,000 rows that load as they come into view",
+         "[--window] [--png FILE]",
+         {{"--window", "the grid in a window on the X display until it is closed"},
+          {"--png FILE", "the grid as it is first drawn, written to FILE; then ends"}},
+         GridDemo},
         {"scaler",
          "the date scaler in a window to pan, zoom and step, or drawn to PNG files",
          "[--window [--png FILE] | --png-dir DIR]",
@@ -24,12 +33,26 @@ const std::vector<Program>& Programs() {
           {"--png FILE", "the window as it is first drawn, written to FILE; then ends"},
           {"--png-dir DIR", "every look of the scaler drawn to PNG files in DIR, without a display"}},
          ScalerDemo},
+        {"schema",
+         "the schedule view: a working week in day columns and room columns, with items",
+         "[--window [--png FILE] | --png-dir DIR]",
+         {{"--window", "a window on the X display; F or the space bar flips the view"},
+          {"--png FILE", "the window as it is first drawn, written to FILE; then ends"},
+          {"--png-dir DIR", "the view in both orientations, drawn to PNG files in DIR"}},
+         SchemaDemo},
         {"splitter",
          "a left panel, a splitter and a right area to resize by dragging",
          "[--window] [--png FILE]",
          {{"--window", "shows the window on the X display until it is closed"},
           {"--png FILE", "writes what the window shows to FILE (without --window: after a drag)"}},
          SplitterDemo},
+        {"tree",
+         "the tree control with a few hundred entities, their images and a selection",
+         "[--window] [--png FILE]",
+         {{"--window", "shows the window on the X display until it is closed"},
+          {"--png FILE",
+           "writes what the window shows to FILE (without a display: tree.png when none is named)"}},
+         TreeDemo},
         {"version", "prints the library version", "", {}, Version},
         {"widgets",
          "the framework's widgets: panels, scroll bars, pages, a popup menu and a timer",

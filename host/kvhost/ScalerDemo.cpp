@@ -120,7 +120,7 @@ std::string WindowText(TkvDateScaler& scaler) {
 
 // The scaler in a window on the X display until the user closes it; with a
 // picture file, only until the window is drawn and written there.
-int ShowWindow(const std::string& png) {
+int ShowDemoWindow(const std::string& png) {
     TForm form(nullptr);
     form.SetCaption("kvhost scaler");
     form.SetBounds(40, 40, 1000, 420);
@@ -152,40 +152,8 @@ int ShowWindow(const std::string& png) {
     return 0;
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: kvhost scaler [--window [--png FILE] | --png-dir DIR]\n");
-    return 2;
-}
-
 } // namespace
 
 int ScalerDemo(int argc, char** argv) {
-    bool window = false;
-    std::string dir, png;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--window") == 0)
-            window = true;
-        else if (std::strcmp(argv[i], "--png-dir") == 0 && i + 1 < argc)
-            dir = argv[++i];
-        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
-            png = argv[++i];
-        else
-            return Usage();
-    }
-    // A picture of the window needs the window; a directory of pictures needs none.
-    if (!dir.empty() && (window || !png.empty())) return Usage();
-    if (!png.empty()) window = true;
-    if (window && !UseX11Display()) {
-        std::fprintf(stderr, "kvhost scaler: cannot open the X display\n");
-        return 1;
-    }
-    if (!window && dir.empty()) {
-        const char* display = std::getenv("DISPLAY");
-        window = display && *display && UseX11Display();
-        if (!window) dir = "out";
-    }
-    if (!window) return WritePictures(dir);
-    const int result = ShowWindow(png);
-    CloseX11Display();
-    return result;
+    return kvhost::RunWindowOrPictures("scaler", argc, argv, WritePictures, ShowDemoWindow);
 }

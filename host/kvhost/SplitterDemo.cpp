@@ -32,20 +32,8 @@ void DragSplitter(TkvSplitter& splitter, int dx) {
 int SplitterDemo(int argc, char** argv) {
     bool window = false;
     std::string png;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--window") == 0)
-            window = true;
-        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
-            png = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: kvhost splitter [--window] [--png FILE]\n");
-            return 2;
-        }
-    }
-    if (window && !UseX11Display()) {
-        std::fprintf(stderr, "kvhost: cannot open the X display\n");
-        return 1;
-    }
+    int exitCode = 0;
+    if (!kvhost::ParseWindowArguments(argc, argv, "splitter", window, png, exitCode)) return exitCode;
 
     TForm form(nullptr);
     form.SetCaption("kvhost splitter");

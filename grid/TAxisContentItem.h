@@ -1,0 +1,44 @@
+#pragma once
+// TAxisContentItem: one row or one column of a grid cell, loaded in its axis.
+// Its index is kept lazily by the axis; its position and size come from the
+// last layout.
+#include "grid/GridTypes.h"
+
+namespace kv {
+
+class TObject;
+class TkvDataEntity;
+
+class TAxisContentItem {
+public:
+    explicit TAxisContentItem(TAxisContentList* List) : List(List) {}
+    TAxisContentItem(const TAxisContentItem&) = delete;
+    TAxisContentItem& operator=(const TAxisContentItem&) = delete;
+
+    // The index among all items of the axis, loaded or not; renumbers the
+    // axis first when that is pending.
+    int Index() const;
+
+    bool Hidden() const { return m_hidden; }
+    // Joins or leaves the axis's hidden list and reports the structure change.
+    void SetHidden(bool value);
+    int UserSize() const { return m_userSize; }
+    // Reports the new size through the root's ItemSizeChanged.
+    void SetUserSize(int value);
+
+    TObject* Data = nullptr;       // what the item stands for; not owned
+    TkvDataEntity* Node = nullptr; // the grid-tree node bound to the row; not owned
+    TAxisContentList* List;        // the owning axis
+    int Size = 0;                  // found by the last layout
+    int Position = 0;              // offset from the laid-out area's start
+    bool UserSizeSet = false;
+    bool InView = false;
+
+private:
+    friend class TAxisContentList;
+    mutable int m_index = 0;
+    bool m_hidden = false;
+    int m_userSize = 0;
+};
+
+} // namespace kv

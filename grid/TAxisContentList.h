@@ -1,0 +1,116 @@
+#pragma once
+// TAxisContentList: the items of one axis of a grid cell. Only a window of
+// them is loaded: FixedCount fixed items, then VirtualBefore unloaded items,
+// the loaded ones, and VirtualAfter unloaded items. Items are loaded on
+// demand and unloaded again when the host lets them go, so an axis with
+// millions of rows keeps only what is near the view.
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "grid/TAxisContentItem.h"
+
+namespace kv {
+
+class TAxisContentList {
+public:
+    explicit TAxisContentList(TBabGridCell* OwnerCell);
+    ~TAxisContentList();
+    TAxisContentList(const TAxisContentList&) = delete;
+    TAxisContentList& operator=(const TAxisContentList&) = delete;
+
+    TBabGridCell* OwnerCell() const { return m_ownerCell; }
+    // Whether this is the row axis of its grid cell.
+    bool IsRowAxis() const;
+
+    int Count() const { return LoadedCount() + VirtualBefore + VirtualAfter; }
+    int LoadedCount() const { return static_cast<int>(m_items.size()); }
+    int HiddenCount() const { return static_cast<int>(m_hiddenItems.size()); }
+    int FixedCount() const { return m_fixedCount; }
+    void SetFixedCount(int value);
+
+    int IndexToPos(int Index) const { return Index < m_fixedCount ? Index : Index - VirtualBefore; }
+    int PosToIndex(int Pos) const { return Pos < m_fixedCount ? Pos : Pos + VirtualBefore; }
+    // The first index of the loaded zone behind the fixed items.
+    int FirstLoadedIndex() const { return m_fixedCount + VirtualBefore; }
+    // True for a fixed index and one of the loaded zone.
+    bool IsLoaded(int Index) const;
+    // A loaded item that is hidden; an unloaded index is never hidden.
+    bool IsHiddenIndex(int Index) const;
+
+    // Loads the item when needed; null for an index outside the axis.
+    TAxisContentItem* Item(int Index);
+    // A loaded item, without loading; null outside the loaded list.
+    TAxisContentItem* ItemAtPos(int Pos) const;
+
+    // Inserting, deleting and moving fail with a message for an index outside
+    // the axis and then change nothing.
+    TAxisContentItem* Insert(int Index, TkvDataEntity* Node = nullptr);
+    TAxisContentItem* Add(TObject* Data = nullptr);
+    void AppendVirtual(int N);
+    void Delete(int Index);
+    void Move(int FromIndex, int ToIndex);
+    void ClearFrom(int Pos);
+    void Clear() { ClearFrom(m_fixedCount); }
+
+    void EnsureLoaded(int Index);
+    // Unloads what the host lets go from both ends, up to the items in view,
+    // the selected ones and the most recently loaded range.
+    void UnloadFar();
+    // Deselects everything and unloads every non-fixed item the host lets go.
+    void ResetWindow();
+
+    // The items placed by the last layout, in order; not owned.
+    const std::vector<TAxisContentItem*>& VisibleItems() const { return m_visibleItems; }
+    void ClearVisible();
+    void AddVisible(TAxisContentItem* Item);
+    const std::vector<TAxisContentItem*>& HiddenItems() const { return m_hiddenItems; }
+
+    // The index less the hidden loaded items before it.
+    int VisibleIndex(int Index) const;
+    // The index of the item that shows as the V-th; counts on past the loaded
+    // window, at most to the last index.
+    int IndexFromVisible(int V) const;
+
+    int VirtualBefore = 0;
+    int VirtualAfter = 0;
+    int LastLoadedLo = -1;
+    int LastLoadedHi = -1;
+    bool LastLoadAtFront = false;
+    int LoadNesting = 0;
+    bool RenumberPending = false;
+    int RenumberFrom = 0;
+
+    // Brings every stale index up to date.
+    void Renumber() const;
+
+private:
+    friend class TAxisContentItem;
+
+    void MarkRenumber(int FromIndex);
+    void EnsureLoadedImpl(int Index, bool MayReset);
+    void LoadRange(int Lo, int Hi, bool Front);
+    void UnloadInterval(TAxisContentItem* Item, int& Lo, int& Hi);
+    bool CanUnload(TAxisContentItem* Item);
+    void UnloadOne(bool Front);
+    // Takes the item at Pos out of every list and the matrix, and frees it.
+    void RemoveAt(int Pos);
+    void HiddenChanged(TAxisContentItem* Item);
+    void CheckIndex(int Index, int Limit) const;
+    void StructureChanged();
+    void ItemSizeChanged(TAxisContentItem* Item);
+
+    // The indexes of the hidden items in ascending order, made when first
+    // needed after a change of the hidden items or of the indexes.
+    const std::vector<int>& SortedHiddenIndexes() const;
+
+    TBabGridCell* m_ownerCell;
+    int m_fixedCount = 0;
+    mutable std::vector<int> m_sortedHidden;
+    mutable bool m_sortedHiddenValid = false;
+    std::deque<std::unique_ptr<TAxisContentItem>> m_items;
+    std::vector<TAxisContentItem*> m_visibleItems;
+    std::vector<TAxisContentItem*> m_hiddenItems;
+};
+
+} // namespace kv
