@@ -1,12 +1,18 @@
 #include "host/kvhost/WidgetsWindow.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "host/kvhost/DemoWindow.h"
+#include "host/kvhost/Programs.h"
 
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TScrollBar.h"
 #include "platform/ui/TTimer.h"
+#include "platform/win/X11Display.h"
 
 namespace kvhost {
 
@@ -118,6 +124,27 @@ private:
 
 std::unique_ptr<TForm> BuildWidgetsWindow() {
     return std::make_unique<WidgetsForm>();
+}
+
+int WidgetsProgram(int argc, char** argv) {
+    const auto options = ParseOptions("widgets", argc, argv);
+    if (!options) return 2;
+    const bool window = options->Has("--window");
+    const std::string png = options->Value("--png");
+    if (window && !UseX11Display()) {
+        std::fprintf(stderr, "kvhost widgets: cannot open the X display\n");
+        return 1;
+    }
+    auto form = BuildWidgetsWindow();
+    form->Show();
+    if (!png.empty() && !WritePicture(*form, png)) {
+        std::fprintf(stderr, "kvhost widgets: cannot write %s\n", png.c_str());
+        return 1;
+    }
+    if (window && png.empty()) RunUntilClosed(*form);
+    form.reset();
+    if (window) CloseX11Display();
+    return 0;
 }
 
 } // namespace kvhost

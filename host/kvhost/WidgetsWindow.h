@@ -9,4 +9,8 @@ namespace kvhost {
 
 std::unique_ptr<kv::TForm> BuildWidgetsWindow();
 
+// kvhost widgets [--window] [--png FILE]: the window on the X display until it
+// is closed, or what it shows written to a PNG file.
+int WidgetsProgram(int argc, char** argv);
+
 } // namespace kvhost

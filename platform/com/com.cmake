@@ -26,6 +26,8 @@ function(kv_typelib name)
     COMMENT "Generating the ${name} type library"
     VERBATIM)
   add_custom_target(${name}_typelib_generated DEPENDS ${outputs})
+  # The package installs the type libraries made outside the tests.
+  set_property(GLOBAL APPEND PROPERTY KV_TYPELIBS "${name}|${ARG_DESCRIPTION}|${ARG_OUTPUT_DIR}|${CMAKE_CURRENT_SOURCE_DIR}")
   set(${name}_SOURCES ${out}/${name}.cpp PARENT_SCOPE)
   set(${name}_HEADER ${out}/${name}.h PARENT_SCOPE)
   set(${name}_PYTHON ${out}/${name}_typelib.py PARENT_SCOPE)

@@ -1,7 +1,7 @@
 """Automation client on ctypes: calls an object's IDispatch by name.
 
     import kvcom
-    runtime = kvcom.Runtime(ctypes.CDLL(path_of_a_library_linking_kvrt))
+    runtime = kvcom.load_runtime()               # libkvrt.so.5, see kvcom.library
     obj = kvcom.Dispatch(runtime, pointer)       # takes over one reference
     obj.put("Count", 3); obj.get("Count"); obj.call("Add", 2, 3)
     obj.Count = 3; obj.Count; obj.Add(2, 3)      # with the library's data module loaded
@@ -10,6 +10,7 @@ Automation errors become ComError carrying the callee's message. Strings
 cross as UTF-16 BSTRs; dates as datetime.datetime; kvcom.Ref(value) passes a
 value by reference and holds the result afterwards.
 """
+from .library import RuntimeNotFoundError, find_runtime, load_runtime
 from .client import (ComError, Dispatch, Ref, Runtime, MISSING, NULL, load_typelib, guid_to_str,
                      date_from_ole, date_to_ole)
 

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 class GridDemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A folder per test: ctest runs the tests of this file side by side.
+        // One folder a case: ctest runs the cases side by side.
         dir = fs::path(::testing::TempDir()) /
               (std::string("grid-demo-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);

@@ -1,0 +1,67 @@
+#include "host/kvhost/Programs.h"
+
+#include "host/kvhost/DemoProgram.h"
+#include "host/kvhost/GridDemo.h"
+#include "host/kvhost/ScalerDemo.h"
+#include "host/kvhost/SchemaDemo.h"
+#include "host/kvhost/SplitterDemo.h"
+#include "host/kvhost/TreeDemo.h"
+#include "host/kvhost/WidgetsWindow.h"
+
+namespace kvhost {
+
+// Kept in alphabetical order of the names.
+const std::vector<Program>& Programs() {
+    static const std::vector<Program> programs = {
+        {"demo",
+         "shows what the library can do so far; \"demo PROGRAM ...\" runs one of the other programs",
+         "[PROGRAM [OPTIONS] | SCALER OPTIONS]",
+         {{"--window", "as in the scaler program"},
+          {"--png FILE", "as in the scaler program"},
+          {"--png-dir DIR", "as in the scaler program"}},
+         Demo},
+        {"grid",
+         "the grid view over 100,000 rows that load as they come into view",
+         "[--window] [--png FILE]",
+         {{"--window", "the grid in a window on the X display until it is closed"},
+          {"--png FILE", "the grid as it is first drawn, written to FILE; then ends"}},
+         GridDemo},
+        {"scaler",
+         "the date scaler in a window to pan, zoom and step, or drawn to PNG files",
+         "[--window [--png FILE] | --png-dir DIR]",
+         {{"--window", "a window on the X display: rows, a splitter and the scaler above a plain area"},
+          {"--png FILE", "the window as it is first drawn, written to FILE; then ends"},
+          {"--png-dir DIR", "every look of the scaler drawn to PNG files in DIR, without a display"}},
+         ScalerDemo},
+        {"schema",
+         "the schedule view: a working week in day columns and room columns, with items",
+         "[--window [--png FILE] | --png-dir DIR]",
+         {{"--window", "a window on the X display; F or the space bar flips the view"},
+          {"--png FILE", "the window as it is first drawn, written to FILE; then ends"},
+          {"--png-dir DIR", "the view in both orientations, drawn to PNG files in DIR"}},
+         SchemaDemo},
+        {"splitter",
+         "a left panel, a splitter and a right area to resize by dragging",
+         "[--window] [--png FILE]",
+         {{"--window", "shows the window on the X display until it is closed"},
+          {"--png FILE", "writes what the window shows to FILE (without --window: after a drag)"}},
+         SplitterDemo},
+        {"tree",
+         "the tree control with a few hundred entities, their images and a selection",
+         "[--window] [--png FILE]",
+         {{"--window", "shows the window on the X display until it is closed"},
+          {"--png FILE",
+           "writes what the window shows to FILE (without a display: tree.png when none is named)"}},
+         TreeDemo},
+        {"version", "prints the library version", "", {}, Version},
+        {"widgets",
+         "the framework's widgets: panels, scroll bars, pages, a popup menu and a timer",
+         "[--window] [--png FILE]",
+         {{"--window", "shows the window on the X display until it is closed"},
+          {"--png FILE", "writes what the window shows to FILE"}},
+         WidgetsProgram},
+    };
+    return programs;
+}
+
+} // namespace kvhost
