@@ -1,0 +1,250 @@
+#include "tests/platform/activex/server/TestControl.h"
+
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "paint/TDoLater.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/TypeInfo.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/win/MessageApi.h"
+
+namespace kv {
+
+// A worker thread that runs until it is told to finish; the server counts it
+// as busy until the thread is done.
+class TTestWorker {
+public:
+    void Finish() {
+        std::lock_guard lock(m_mutex);
+        m_finish = true;
+        m_wake.notify_all();
+    }
+    void Run() {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [&] { return m_finish; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_finish{false};
+};
+
+namespace {
+
+std::atomic<int> g_liveControls{0};
+std::map<UINT_PTR, TkvTestControl*> g_timers;
+
+// The worker threads, joined when the library unloads so that no thread is
+// still leaving server code then.
+struct WorkerThreads {
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    ~WorkerThreads() {
+        for (auto& t : threads)
+            if (t.joinable()) t.join();
+    }
+};
+WorkerThreads g_workers;
+
+} // namespace
+
+TkvTestControl::TkvTestControl() : TActiveXControlFor(TestServer(), CLSID_kvTestControl, IID_IkvTestControlEvents) {
+    ++g_liveControls;
+}
+
+TkvTestControl::~TkvTestControl() {
+    Auto_StopTimer();
+    if (m_worker) m_worker->Finish();
+    TDoLater::Cancel(TDoLaterHandler(this, &TkvTestControl::Later));
+    --g_liveControls;
+}
+
+int TkvTestControl::LiveCount() {
+    return g_liveControls;
+}
+
+void TkvTestControl::InitializeControl() {
+    m_caption = "Test";
+}
+
+void TkvTestControl::EventSinkChanged(IDispatch*) {
+    ++m_sinkChanges;
+}
+
+ITypeInfo* TkvTestControl::CoClassTypeInfo() {
+    ITypeInfo* info = nullptr;
+    TypeLibFor(TypeLib_kvTestServer)->GetTypeInfoOfGuid(CLSID_kvTestControl, &info);
+    if (info) info->Release(); // the library keeps its type infos for the process's life
+    return info;
+}
+
+const std::vector<TPublishedProperty>& TkvTestControl::PublishedProperties() const {
+    auto self = [](TActiveXControl& c) -> TkvTestControl& { return static_cast<TkvTestControl&>(c); };
+    static const std::vector<TPublishedProperty> properties = {
+        {"Count", VT_I4, [=](TActiveXControl& c) { return Variant(self(c).m_count); },
+         [=](TActiveXControl& c, const Variant& v) { self(c).Auto_put_Count(v.ToInt()); }, Variant(0)},
+        {"Caption", VT_BSTR, [=](TActiveXControl& c) { return Variant(self(c).m_caption); },
+         [=](TActiveXControl& c, const Variant& v) { self(c).m_caption = v.ToString(); }, Variant("Test")},
+        {"Ratio", VT_R8, [=](TActiveXControl& c) { return Variant(self(c).m_ratio); },
+         [=](TActiveXControl& c, const Variant& v) { self(c).m_ratio = v.ToDouble(); }, Variant(1.0)},
+        {"Active", VT_BOOL, [=](TActiveXControl& c) { return Variant(self(c).m_active); },
+         [=](TActiveXControl& c, const Variant& v) { self(c).m_active = v.ToBool(); }, Variant(true)},
+        {"When", VT_DATE, [=](TActiveXControl& c) { return Variant::FromDate(self(c).m_when); },
+         [=](TActiveXControl& c, const Variant& v) { self(c).m_when = v.ToDate(); }, Variant::FromDate(0)},
+        {"Price", VT_CY, [=](TActiveXControl& c) { return Variant::FromCurrency(self(c).m_price.int64); },
+         [=](TActiveXControl& c, const Variant& v) { self(c).m_price = v.ChangeType(VT_CY).Raw().cyVal; },
+         Variant::FromCurrency(0)},
+        {"Tone", VT_I4, [=](TActiveXControl& c) { return Variant(static_cast<int32_t>(self(c).m_tone)); },
+         [=](TActiveXControl& c, const Variant& v) { self(c).Auto_put_Tone(static_cast<TxTestTone>(v.ToInt())); },
+         Variant(0)},
+        {"Small", VT_I2, [=](TActiveXControl& c) { return Variant(static_cast<int32_t>(self(c).m_small)); },
+         [=](TActiveXControl& c, const Variant& v) { self(c).m_small = v.ChangeType(VT_I2).Raw().iVal; },
+         Variant(0)},
+        {"Color", VT_I4, [=](TActiveXControl& c) { return Variant(self(c).m_color); },
+         [=](TActiveXControl& c, const Variant& v) { self(c).m_color = v.ToInt(); }, Variant(0xFF)},
+        {"AsyncRelease", VT_BOOL, [=](TActiveXControl& c) { return Variant(c.AsyncRelease()); },
+         [=](TActiveXControl& c, const Variant& v) { c.SetAsyncRelease(v.ToBool()); }, Variant(false), false},
+    };
+    return properties;
+}
+
+void TkvTestControl::Auto_put_Count(int32_t Value) {
+    if (Value < 0) throw EInvalidArgument("Count must not be negative");
+    m_count = Value;
+    SetDirty();
+}
+
+BSTR TkvTestControl::Auto_get_Caption() {
+    return BstrFromUtf8(m_caption);
+}
+
+void TkvTestControl::Auto_put_Caption(BSTR Value) {
+    m_caption = Utf8FromBstr(Value);
+    SetDirty();
+}
+
+VARIANT TkvTestControl::Auto_get_Tag() {
+    VARIANT out;
+    VariantInit(&out);
+    OleCheck(VariantCopy(&out, &m_tag.Raw()));
+    return out;
+}
+
+void TkvTestControl::Auto_put_Tag(VARIANT Value) {
+    m_tag = Variant(Value);
+}
+
+void TkvTestControl::Auto_put_Tone(TxTestTone Value) {
+    if (static_cast<int32_t>(Value) < 0 || static_cast<int32_t>(Value) > 2) throw EInvalidArgument("Unknown tone");
+    m_tone = Value;
+}
+
+IDispatch* TkvTestControl::Auto_get_Font() {
+    if (m_font) m_font->AddRef();
+    return m_font.Get();
+}
+
+void TkvTestControl::Auto_put_Font(IDispatch* Value) {
+    m_font = ComPtr<IDispatch>(Value);
+}
+
+void TkvTestControl::Auto_FireChange(int32_t value) {
+    m_count = value;
+    FireEvent([&](IDispatch* sink) { return FireIkvTestControlEvents::OnChange(sink, value); });
+}
+
+VARIANT_BOOL TkvTestControl::Auto_Ask(BSTR question, BSTR* note) {
+    VARIANT_BOOL answer = VARIANT_TRUE;
+    FireEvent([&](IDispatch* sink) { return FireIkvTestControlEvents::OnAsk(sink, question, &answer, note); });
+    return answer;
+}
+
+IkvTestItem* TkvTestControl::Auto_NewItem(int32_t value) {
+    auto* item = new TkvTestItem(value);
+    item->ObjAddRef();
+    return item;
+}
+
+int32_t TkvTestControl::Auto_ItemValue(IkvTestItem* item) {
+    return TkvTestItem::From(item, false)->Auto_get_Value();
+}
+
+int32_t TkvTestControl::Auto_ItemOrNil(IkvTestItem* item) {
+    TkvTestItem* found = TkvTestItem::From(item, true);
+    return found ? found->Auto_get_Value() : -1;
+}
+
+void TkvTestControl::Auto_FireItem(int32_t value) {
+    ComPtr<IkvTestItem> item = ComPtr<IkvTestItem>::Attach(Auto_NewItem(value));
+    FireEvent([&](IDispatch* sink) { return FireIkvTestControlEvents::OnItem(sink, item.Get()); });
+}
+
+void TkvTestControl::Auto_PostLater() {
+    TDoLater::Post(TDoLaterHandler(this, &TkvTestControl::Later));
+}
+
+void TkvTestControl::Later(TObject*) {
+    ++m_laterCount;
+}
+
+void TkvTestControl::TimerTick(HWND, UINT, UINT_PTR id, DWORD) {
+    auto it = g_timers.find(id);
+    if (it != g_timers.end()) ++it->second->m_timerTicks;
+}
+
+void TkvTestControl::Auto_StartTimer(int32_t interval) {
+    Auto_StopTimer();
+    m_timer = SetTimer(0, 0, static_cast<UINT>(std::max(interval, 1)), &TkvTestControl::TimerTick);
+    if (!m_timer) throw Exception("No timer");
+    g_timers[m_timer] = this;
+    m_timerActivity = std::make_unique<TComServerActivity>(TestServer());
+}
+
+void TkvTestControl::Auto_StopTimer() {
+    if (!m_timer) return;
+    KillTimer(0, m_timer);
+    g_timers.erase(m_timer);
+    m_timer = 0;
+    m_timerActivity.reset();
+}
+
+void TkvTestControl::Auto_StartWorker() {
+    if (m_worker) throw Exception("A worker runs already");
+    auto worker = std::make_shared<TTestWorker>();
+    auto activity = std::make_shared<TComServerActivity>(TestServer());
+    std::lock_guard lock(g_workers.mutex);
+    g_workers.threads.emplace_back([worker, activity]() mutable {
+        worker->Run();
+        activity.reset();
+    });
+    m_worker = std::move(worker);
+}
+
+void TkvTestControl::Auto_FinishWorker() {
+    if (m_worker) m_worker->Finish();
+    m_worker.reset();
+}
+
+void TkvTestControl::Auto_FireMany(int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        FireEvent([&](IDispatch* sink) { return FireIkvTestControlEvents::OnThree(sink, i, nullptr, 0.5); });
+}
+
+void TkvTestControl::Auto_Split(double value, int32_t* whole, VARIANT* rest) {
+    if (!whole || !rest) throw EInvalidArgument("Split needs its results");
+    double integral = 0;
+    double fraction = std::modf(value, &integral);
+    *whole = static_cast<int32_t>(integral);
+    // An [out] VARIANT arrives empty: it is written, never cleared.
+    rest->vt = VT_BSTR;
+    rest->bstrVal = BstrFromUtf8(std::to_string(fraction));
+}
+
+} // namespace kv
