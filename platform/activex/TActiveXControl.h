@@ -25,17 +25,6 @@
 
 namespace kv {
 
-struct CONTROLINFO;
-struct MSG;
-
-struct IOleControl : IUnknown {
-    static constexpr GUID Iid{0xB196B288, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
-    virtual HRESULT GetControlInfo(CONTROLINFO* info) = 0;
-    virtual HRESULT OnMnemonic(MSG* message) = 0;
-    virtual HRESULT OnAmbientPropertyChange(DISPID id) = 0;
-    virtual HRESULT FreezeEvents(INT freeze) = 0;
-};
-
 // The stream's own failures.
 constexpr HRESULT KV_E_STREAMDAMAGED = STG_E_READFAULT;
 constexpr HRESULT KV_E_STREAMNEWER = STG_E_OLDDLL;

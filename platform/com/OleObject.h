@@ -32,4 +32,17 @@ struct IOleObject : IUnknown {
     virtual HRESULT GetClientSite(IOleClientSite** site) = 0;
 };
 
+// The container's view of a control: mnemonics, ambient changes and the
+// freezing of events while the container cannot take them.
+struct CONTROLINFO;
+struct MSG;
+
+struct IOleControl : IUnknown {
+    static constexpr GUID Iid{0xB196B288, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+    virtual HRESULT GetControlInfo(CONTROLINFO* info) = 0;
+    virtual HRESULT OnMnemonic(MSG* message) = 0;
+    virtual HRESULT OnAmbientPropertyChange(DISPID id) = 0;
+    virtual HRESULT FreezeEvents(INT freeze) = 0;
+};
+
 } // namespace kv

@@ -36,6 +36,25 @@ inline HRESULT CallServerExport(const char* name) {
     return hr;
 }
 
+// An export of the loaded test server.
+template <class F> F ServerExport(const char* name) {
+    void* handle = ::dlopen(TestServerPath(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!handle) return nullptr;
+    auto proc = reinterpret_cast<F>(::dlsym(handle, name));
+    ::dlclose(handle);
+    return proc;
+}
+
+inline HRESULT ServerCanUnloadNow() {
+    auto proc = ServerExport<HRESULT (*)()>("DllCanUnloadNow");
+    return proc ? proc() : E_FAIL;
+}
+
+inline int LiveControls() {
+    auto proc = ServerExport<int (*)()>("kvTestServerLiveControls");
+    return proc ? proc() : -1;
+}
+
 // Runs posted messages, timers due and deferred calls until nothing is left.
 inline void Pump() {
     MSG msg;

@@ -16,8 +16,8 @@
 
 namespace kv {
 
-// A worker thread that runs until it is told to finish; the server counts it
-// as busy until the thread is done.
+// A worker thread that runs until it is told to finish, whether or not its
+// control still exists; the server counts as busy until the thread is done.
 class TTestWorker {
 public:
     void Finish() {
@@ -39,14 +39,25 @@ private:
 namespace {
 
 std::atomic<int> g_liveControls{0};
-std::map<UINT_PTR, TkvTestControl*> g_timers;
+
+// A running timer: it ticks a given number of times, for its control while
+// that lives, and keeps the server busy until its last tick.
+struct TestTimer {
+    TkvTestControl* control;
+    int ticksLeft;
+    std::unique_ptr<TComServerActivity> activity;
+};
+std::map<UINT_PTR, TestTimer> g_timers;
 
 // The worker threads, joined when the library unloads so that no thread is
 // still leaving server code then.
 struct WorkerThreads {
     std::mutex mutex;
     std::vector<std::thread> threads;
+    std::vector<std::shared_ptr<TTestWorker>> workers;
     ~WorkerThreads() {
+        for (auto& w : workers)
+            w->Finish();
         for (auto& t : threads)
             if (t.joinable()) t.join();
     }
@@ -60,8 +71,9 @@ TkvTestControl::TkvTestControl() : TActiveXControlFor(TestServer(), CLSID_kvTest
 }
 
 TkvTestControl::~TkvTestControl() {
-    Auto_StopTimer();
-    if (m_worker) m_worker->Finish();
+    // A timer or worker the control started outlives it: the server must wait for them.
+    for (auto& [id, timer] : g_timers)
+        if (timer.control == this) timer.control = nullptr;
     TDoLater::Cancel(TDoLaterHandler(this, &TkvTestControl::Later));
     --g_liveControls;
 }
@@ -196,27 +208,28 @@ void TkvTestControl::Later(TObject*) {
 
 void TkvTestControl::TimerTick(HWND, UINT, UINT_PTR id, DWORD) {
     auto it = g_timers.find(id);
-    if (it != g_timers.end()) ++it->second->m_timerTicks;
+    if (it == g_timers.end()) return;
+    if (it->second.control) ++it->second.control->m_timerTicks;
+    if (--it->second.ticksLeft <= 0) {
+        KillTimer(0, id);
+        g_timers.erase(it);
+    }
 }
 
-void TkvTestControl::Auto_StartTimer(int32_t interval) {
+void TkvTestControl::Auto_StartTimer(int32_t interval, int32_t ticks) {
     Auto_StopTimer();
     m_timer = SetTimer(0, 0, static_cast<UINT>(std::max(interval, 1)), &TkvTestControl::TimerTick);
     if (!m_timer) throw Exception("No timer");
-    g_timers[m_timer] = this;
-    m_timerActivity = std::make_unique<TComServerActivity>(TestServer());
+    g_timers[m_timer] = TestTimer{this, std::max(ticks, 1), std::make_unique<TComServerActivity>(TestServer())};
 }
 
 void TkvTestControl::Auto_StopTimer() {
     if (!m_timer) return;
-    KillTimer(0, m_timer);
-    g_timers.erase(m_timer);
+    if (g_timers.erase(m_timer)) KillTimer(0, m_timer);
     m_timer = 0;
-    m_timerActivity.reset();
 }
 
 void TkvTestControl::Auto_StartWorker() {
-    if (m_worker) throw Exception("A worker runs already");
     auto worker = std::make_shared<TTestWorker>();
     auto activity = std::make_shared<TComServerActivity>(TestServer());
     std::lock_guard lock(g_workers.mutex);
@@ -224,12 +237,18 @@ void TkvTestControl::Auto_StartWorker() {
         worker->Run();
         activity.reset();
     });
-    m_worker = std::move(worker);
+    g_workers.workers.push_back(worker);
 }
 
-void TkvTestControl::Auto_FinishWorker() {
-    if (m_worker) m_worker->Finish();
-    m_worker.reset();
+void TkvTestControl::FinishAllWorkers() {
+    std::lock_guard lock(g_workers.mutex);
+    for (auto& w : g_workers.workers)
+        w->Finish();
+    g_workers.workers.clear();
+}
+
+void TkvTestControl::Auto_FinishWorkers() {
+    FinishAllWorkers();
 }
 
 void TkvTestControl::Auto_FireMany(int32_t count) {

@@ -12,8 +12,6 @@
 
 namespace kv {
 
-class TTestWorker;
-
 class TkvTestControl final
     : public TActiveXControlFor<TkvTestControl, IkvTestControl> {
 public:
@@ -53,10 +51,10 @@ public:
     void Auto_FireItem(int32_t value);
     void Auto_PostLater();
     int32_t Auto_get_LaterCount() { return m_laterCount; }
-    void Auto_StartTimer(int32_t interval);
+    void Auto_StartTimer(int32_t interval, int32_t ticks);
     void Auto_StopTimer();
     void Auto_StartWorker();
-    void Auto_FinishWorker();
+    void Auto_FinishWorkers();
     void Auto_FireMany(int32_t count);
     void Auto_Split(double value, int32_t* whole, VARIANT* rest);
     int32_t Auto_get_TimerTicks() { return m_timerTicks; }
@@ -66,6 +64,8 @@ public:
 
     // Controls alive in this server now.
     static int LiveCount();
+    // Lets every worker thread of the server end.
+    static void FinishAllWorkers();
 
 protected:
     void InitializeControl() override;
@@ -90,8 +90,6 @@ private:
     int32_t m_laterCount{0};
     int32_t m_timerTicks{0};
     UINT_PTR m_timer{0};
-    std::unique_ptr<TComServerActivity> m_timerActivity;
-    std::shared_ptr<TTestWorker> m_worker;
     int m_sinkChanges{0};
 };
 

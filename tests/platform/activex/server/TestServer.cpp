@@ -84,3 +84,11 @@ TkvTestItem* TkvTestItem::From(IUnknown* object, bool mayBeNil) {
 } // namespace kv
 
 KV_COM_SERVER_EXPORTS(kv::TestServer())
+
+// For tests: the number of controls alive, and the end of every worker.
+extern "C" __attribute__((visibility("default"))) int kvTestServerLiveControls() {
+    return kv::TkvTestControl::LiveCount();
+}
+extern "C" __attribute__((visibility("default"))) void kvTestServerFinishWorkers() {
+    kv::TkvTestControl::FinishAllWorkers();
+}
