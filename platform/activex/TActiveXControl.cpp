@@ -278,7 +278,7 @@ std::vector<BYTE> TActiveXControl::SaveToBytes() const {
     for (const TPublishedProperty& p : PublishedProperties()) {
         if (!p.stored || !Storable(p.type)) continue;
         Variant value = p.get(self).ChangeType(p.type);
-        if (SameValue(value, p.defaultValue)) continue;
+        if (SameValue(value, p.defaultValue.ChangeType(p.type))) continue;
         PutValue<uint16_t>(out, static_cast<uint16_t>(p.name.size()));
         Put(out, p.name.data(), p.name.size());
         PutValue<uint16_t>(out, p.type);

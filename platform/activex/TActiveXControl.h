@@ -25,9 +25,6 @@
 
 namespace kv {
 
-// The stream's own failures.
-constexpr HRESULT KV_E_STREAMDAMAGED = STG_E_READFAULT;
-constexpr HRESULT KV_E_STREAMNEWER = STG_E_OLDDLL;
 
 class TActiveXControl;
 

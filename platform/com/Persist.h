@@ -19,6 +19,10 @@ constexpr HRESULT STG_E_OLDFORMAT = MakeHResult(0x80030104);
 constexpr HRESULT STG_E_OLDDLL = MakeHResult(0x80030105);
 constexpr HRESULT STG_E_INVALIDHEADER = MakeHResult(0x800300FB);
 
+// A control's refusals of a stream: damaged, or written by a newer version.
+constexpr HRESULT KV_E_STREAMDAMAGED = STG_E_READFAULT;
+constexpr HRESULT KV_E_STREAMNEWER = STG_E_OLDDLL;
+
 constexpr DWORD STREAM_SEEK_SET = 0;
 constexpr DWORD STREAM_SEEK_CUR = 1;
 constexpr DWORD STREAM_SEEK_END = 2;
