@@ -10,6 +10,7 @@
 
 #include "platform/com/Bstr.h"
 #include "platform/com/Registry.h"
+#include "platform/win/MessageApi.h"
 
 namespace kv {
 
@@ -203,6 +204,17 @@ HRESULT kvCreateObjectUtf8(const char* progId, REFIID iid, void** object) {
     HRESULT hr = kvCLSIDFromProgIDUtf8(progId, &clsid);
     if (FAILED(hr)) return hr;
     return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, object);
+}
+
+int kvPumpMessages() {
+    int count = 0;
+    MSG msg;
+    while (PeekMessage(msg)) {
+        TranslateMessage(msg);
+        DispatchMessage(msg);
+        ++count;
+    }
+    return count;
 }
 
 void CoFreeUnusedLibraries() {

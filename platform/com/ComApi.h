@@ -59,6 +59,9 @@ void CoFreeUnusedLibraries();
 // CLSIDFromProgID and CoCreateInstance with a UTF-8 programmatic id.
 HRESULT kvCLSIDFromProgIDUtf8(const char* progId, CLSID* clsid);
 HRESULT kvCreateObjectUtf8(const char* progId, REFIID iid, void** object);
+// Runs the calling thread's waiting messages (deferred calls, timers due,
+// worker hand-overs) until none is left; answers how many ran.
+int kvPumpMessages();
 }
 
 // Whether the calling thread has called CoInitialize and not yet undone it.
