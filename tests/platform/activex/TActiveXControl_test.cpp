@@ -200,6 +200,37 @@ TEST_F(ControlTest, GarbageInPureOutVariantsIsNeverFreed) {
     VariantClear(&restAgain);
 }
 
+TEST_F(ControlTest, AHandedOutFontChangesTheControlAndAPutFontIsCopied) {
+    Dispatch font(D().Get("Font").ToDispatch());
+    EXPECT_EQ(font.Get("Name").ToString(), "Arial");
+    font.Put("Bold", Variant(true));
+    font.Put("Size", Variant::FromCurrency(12 * 10000));
+    EXPECT_EQ(D().Get("FontText").ToString(), "Arial 12 bold");
+    EXPECT_THROW(font.Put("Size", Variant(0)), EOleException);
+    EXPECT_EQ(D().Get("FontText").ToString(), "Arial 12 bold") << "a refused size changes nothing";
+
+    ComPtr<IDispatch> other = Create("kvTestServer.kvTestControl");
+    Dispatch otherFont(Dispatch(other).Get("Font").ToDispatch());
+    otherFont.Put("Name", Variant("Times New Roman"));
+    D().Put("Font", Variant(otherFont.Object()));
+    EXPECT_EQ(D().Get("FontText").ToString(), "Times New Roman 8");
+    otherFont.Put("Size", Variant(20));
+    EXPECT_EQ(D().Get("FontText").ToString(), "Times New Roman 8") << "the control copied the values";
+    EXPECT_THROW(D().Put("Font", Variant(static_cast<IDispatch*>(nullptr))), EOleException);
+    EXPECT_THROW(D().Put("Font", Variant(control.Get())), EOleException) << "a control is no font";
+}
+
+TEST_F(ControlTest, AKeptFontOutlivesItsControlWithItsLastValues) {
+    Dispatch font(D().Get("Font").ToDispatch());
+    font.Put("Italic", Variant(true));
+    connection.reset();
+    control.Reset();
+    ASSERT_EQ(LiveControls(), 0);
+    EXPECT_TRUE(font.Get("Italic").ToBool());
+    font.Put("Name", Variant("Courier New"));
+    EXPECT_EQ(font.Get("Name").ToString(), "Courier New");
+}
+
 // Lifetime
 
 TEST_F(ControlTest, WithoutAsyncReleaseTheLastReleaseDestroysAtOnce) {

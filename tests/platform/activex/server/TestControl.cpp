@@ -71,6 +71,8 @@ TkvTestControl::TkvTestControl() : TActiveXControlFor(TestServer(), CLSID_kvTest
 }
 
 TkvTestControl::~TkvTestControl() {
+    // A font object the host keeps lives on with the font's last values.
+    if (m_fontObject) m_fontObject->Unbind();
     // A timer or worker the control started outlives it: the server must wait for them.
     for (auto& [id, timer] : g_timers)
         if (timer.control == this) timer.control = nullptr;
@@ -159,12 +161,24 @@ void TkvTestControl::Auto_put_Tone(TxTestTone Value) {
 }
 
 IDispatch* TkvTestControl::Auto_get_Font() {
-    if (m_font) m_font->AddRef();
-    return m_font.Get();
+    if (!m_fontObject) {
+        m_fontObject = ComPtr<TFontObject>(new TFontObject);
+        m_fontObject->Bind(m_font, [this] { SetDirty(); });
+    }
+    IDispatch* font = m_fontObject.Get();
+    font->AddRef();
+    return font;
 }
 
 void TkvTestControl::Auto_put_Font(IDispatch* Value) {
-    m_font = ComPtr<IDispatch>(Value);
+    // The control keeps the values, not the host's object.
+    AssignFontFrom(m_font, Value);
+    SetDirty();
+}
+
+BSTR TkvTestControl::Auto_get_FontText() {
+    return BstrFromUtf8(m_font.Name() + " " + std::to_string(m_font.Size()) +
+                        ((m_font.Style() & fsBold) ? " bold" : ""));
 }
 
 void TkvTestControl::Auto_FireChange(int32_t value) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/activex/TActiveXControl.h"
+#include "platform/com/FontObject.h"
 #include "platform/com/Variant.h"
 #include "platform/win/WinTypes.h"
 #include "tests/platform/activex/server/TestServer.h"
@@ -58,6 +59,7 @@ public:
     void Auto_FireMany(int32_t count);
     void Auto_Split(double value, int32_t* whole, VARIANT* rest);
     int32_t Auto_get_TimerTicks() { return m_timerTicks; }
+    BSTR Auto_get_FontText();
 
     std::string ErrorSource() const override { return "kvTestServer.kvTestControl"; }
     ITypeInfo* CoClassTypeInfo() override;
@@ -86,7 +88,8 @@ private:
     TxTestTone m_tone{TxTestTone::ttNone};
     SHORT m_small{0};
     int32_t m_color{0xFF};
-    ComPtr<IDispatch> m_font;
+    TFont m_font;
+    ComPtr<TFontObject> m_fontObject;
     int32_t m_laterCount{0};
     int32_t m_timerTicks{0};
     UINT_PTR m_timer{0};
