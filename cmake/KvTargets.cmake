@@ -37,3 +37,19 @@ function(kv_bench name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# kv_python_sanitizer_env(VAR): appends to VAR what a Python test needs in its
+# environment to load libraries built with the sanitizers: an instrumented
+# library loaded into an uninstrumented interpreter needs the sanitizer
+# runtime first in the process, and the C++ runtime loaded with it so that
+# its exception interceptors find what they wrap. The interpreter's own
+# allocations are not ours to account for.
+function(kv_python_sanitizer_env var)
+  if(KV_SANITIZE MATCHES "address")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                    OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so
+                    OUTPUT_VARIABLE cxx_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(${var} ${${var}} "LD_PRELOAD=${asan_runtime}:${cxx_runtime}" "ASAN_OPTIONS=detect_leaks=0" PARENT_SCOPE)
+  endif()
+endfunction()

@@ -46,14 +46,6 @@ struct ServerTable {
     }
 };
 
-std::string Utf8Of(LPCOLESTR text) {
-    if (!text) return {};
-    size_t n = 0;
-    while (text[n])
-        ++n;
-    return Utf16ToUtf8(std::u16string_view(text, n));
-}
-
 HRESULT ClassFromProgId(const std::string& progId, CLSID* clsid) {
     if (!clsid) return E_POINTER;
     *clsid = GUID_NULL;
@@ -133,7 +125,7 @@ void CoTaskMemFree(void* memory) {
 HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
     if (!progId) return E_INVALIDARG;
     try {
-        return ClassFromProgId(Utf8Of(progId), clsid);
+        return ClassFromProgId(Utf8FromOleString(progId), clsid);
     } catch (...) {
         return E_OUTOFMEMORY;
     }

@@ -132,14 +132,6 @@ std::string Upper(const std::string& text) {
     return out;
 }
 
-std::string Utf8Of(LPCOLESTR text) {
-    if (!text) return {};
-    size_t n = 0;
-    while (text[n])
-        ++n;
-    return Utf16ToUtf8(std::u16string_view(text, n));
-}
-
 class TMemoryPropertyBag final : public TSimpleObject<TMemoryPropertyBag, IPropertyBag> {
 public:
     IPropertyBag* Primary() { return this; }
@@ -147,7 +139,7 @@ public:
     HRESULT Read(LPCOLESTR propertyName, VARIANT* value, IErrorLog*) override {
         if (!propertyName || !value) return E_POINTER;
         try {
-            auto it = m_values.find(Upper(Utf8Of(propertyName)));
+            auto it = m_values.find(Upper(Utf8FromOleString(propertyName)));
             if (it == m_values.end()) return E_INVALIDARG;
             VARTYPE wanted = value->vt;
             VariantClear(value);
@@ -160,7 +152,7 @@ public:
     HRESULT Write(LPCOLESTR propertyName, VARIANT* value) override {
         if (!propertyName || !value) return E_POINTER;
         try {
-            std::string name = Utf8Of(propertyName);
+            std::string name = Utf8FromOleString(propertyName);
             m_values[Upper(name)] = {name, Variant(*value)};
             return S_OK;
         } catch (...) {
@@ -176,7 +168,7 @@ public:
     IErrorLog* Primary() { return this; }
     HRESULT AddError(LPCOLESTR propertyName, EXCEPINFO* error) override {
         try {
-            std::string line = Utf8Of(propertyName) + ": ";
+            std::string line = Utf8FromOleString(propertyName) + ": ";
             if (error) {
                 line += Utf8FromBstr(error->bstrDescription);
             }
