@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "paint/AmbientUserMode.h"
 #include "paint/TDoLater.h"
+#include "platform/win/MessageApi.h"
+#include "platform/win/WindowApi.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Dispatcher.h"
 #include "platform/com/ErrorInfo.h"
@@ -140,6 +143,7 @@ TActiveXControl::TActiveXControl(TComServer& server, const CLSID& classId, const
 
 TActiveXControl::~TActiveXControl() {
     TDoLater::Cancel(TDoLaterHandler(this, &TActiveXControl::DestroyLater));
+    m_control.reset();
     m_eventSink.Reset();
     m_points.Clear();
     m_clientSite.Reset();
@@ -148,6 +152,11 @@ TActiveXControl::~TActiveXControl() {
 void TActiveXControl::Initialize() {
     ++m_ownRefCount;
     try {
+        m_control = CreateInnerControl();
+        if (m_control) {
+            m_control->SetParentWindow(ParkingWindow());
+            m_control->HandleNeeded();
+        }
         InitializeControl();
     } catch (...) {
         --m_ownRefCount;
@@ -192,6 +201,7 @@ void TActiveXControl::SinkChanged(IDispatch* sink) {
 void* TActiveXControl::FindControlInterface(REFIID iid) {
     if (iid == IConnectionPointContainer::Iid) return static_cast<IConnectionPointContainer*>(this);
     if (iid == IOleObject::Iid) return static_cast<IOleObject*>(this);
+    if (iid == IOleInPlaceObject::Iid || iid == IOleWindow::Iid) return static_cast<IOleInPlaceObject*>(this);
     if (iid == IOleControl::Iid) return static_cast<IOleControl*>(this);
     if (iid == IPersistStreamInit::Iid || iid == IPersist::Iid) return static_cast<IPersistStreamInit*>(this);
     if (iid == IPersistPropertyBag::Iid) return static_cast<IPersistPropertyBag*>(this);
@@ -226,6 +236,113 @@ HRESULT TActiveXControl::GetClientSite(IOleClientSite** site) {
     if (!*site) return E_FAIL;
     (*site)->AddRef();
     return S_OK;
+}
+
+HRESULT TActiveXControl::Close(DWORD) {
+    return InPlaceDeactivate();
+}
+
+HRESULT TActiveXControl::DoVerb(LONG verb, void*, IOleClientSite* activeSite, LONG, OLEHWND parent,
+                                const OLERECT* position) {
+    return SafeCall(IOleObject::Iid, [&]() -> HRESULT {
+        if (activeSite && !m_clientSite) m_clientSite = ComPtr<IOleClientSite>(activeSite);
+        switch (verb) {
+        case OLEIVERB_HIDE:
+            return InPlaceDeactivate();
+        case OLEIVERB_PRIMARY:
+        case OLEIVERB_SHOW:
+        case OLEIVERB_INPLACEACTIVATE:
+        case OLEIVERB_UIACTIVATE:
+            break;
+        default:
+            return OLEOBJ_S_INVALIDVERB;
+        }
+        if (!m_control) return S_OK;
+        const HWND window = static_cast<HWND>(parent);
+        if (!window || window != parent || !IsWindow(window)) return E_INVALIDARG;
+        m_control->SetParentWindow(window);
+        m_inPlace = true;
+        if (position) SetObjectRects(position, nullptr);
+        m_control->SetVisible(true);
+        m_control->HandleNeeded();
+        return S_OK;
+    });
+}
+
+HRESULT TActiveXControl::GetUserClassID(CLSID* clsid) {
+    return GetClassID(clsid);
+}
+
+HRESULT TActiveXControl::GetMiscStatus(DWORD, DWORD* status) {
+    if (!status) return E_POINTER;
+    TComObjectFactory* factory = m_live.Server().FactoryOf(m_classId);
+    auto* control = dynamic_cast<TActiveXControlFactory*>(factory);
+    *status = control ? control->MiscStatus() : TActiveXControlFactory::kStandardMiscStatus;
+    return S_OK;
+}
+
+// IOleInPlaceObject
+
+HRESULT TActiveXControl::GetWindow(OLEHWND* window) {
+    if (!window) return E_POINTER;
+    *window = 0;
+    if (!m_control || !m_inPlace) return E_FAIL;
+    *window = m_control->Handle();
+    return S_OK;
+}
+
+HRESULT TActiveXControl::ContextSensitiveHelp(INT) {
+    return E_NOTIMPL;
+}
+
+HRESULT TActiveXControl::InPlaceDeactivate() {
+    return SafeCall(IOleInPlaceObject::Iid, [&] {
+        Park();
+        return S_OK;
+    });
+}
+
+HRESULT TActiveXControl::UIDeactivate() {
+    return S_OK;
+}
+
+HRESULT TActiveXControl::SetObjectRects(const OLERECT* position, const OLERECT*) {
+    if (!position) return E_POINTER;
+    return SafeCall(IOleInPlaceObject::Iid, [&]() -> HRESULT {
+        if (!m_control) return S_OK;
+        const int width = position->right - position->left, height = position->bottom - position->top;
+        if (width < 0 || height < 0) return E_INVALIDARG;
+        m_control->SetBounds(position->left, position->top, width, height);
+        return S_OK;
+    });
+}
+
+HRESULT TActiveXControl::ReactivateAndUndo() {
+    return E_NOTIMPL;
+}
+
+void TActiveXControl::Park() {
+    m_inPlace = false;
+    if (m_control) m_control->SetParentWindow(ParkingWindow());
+}
+
+bool TActiveXControl::UserMode() {
+    return AmbientUserMode(Identity());
+}
+
+HWND TActiveXControl::ParkingWindow() {
+    static const char* const className = "KvParkingWindow";
+    static HWND window = 0;
+    if (window && IsWindow(window)) return window;
+    if (!IsClassRegistered(className)) {
+        WNDCLASS wc;
+        wc.lpszClassName = className;
+        wc.lpfnWndProc = &DefWindowProc;
+        RegisterClass(wc);
+    }
+    // Never shown: a control parked here is invisible and needs no container.
+    window = CreateWindow(className, "", 0, 0, 0, 0, 0, 0);
+    return window;
 }
 
 // IOleControl

@@ -1,5 +1,7 @@
 #pragma once
-// TActiveXControl: the automation object of an embeddable control. It owns
+// TActiveXControl: the automation object of an embeddable control over one
+// windowed inner control. Until a container activates it, the inner control
+// sits in a hidden parking window, so nothing needs a container. It owns
 // the event point (one sink), counts its own references (OwnRefCount) and
 // decides when its last release destroys it, freezes events for its
 // container, and saves and loads its published properties through
@@ -22,6 +24,7 @@
 #include "platform/com/Persist.h"
 #include "platform/com/Variant.h"
 #include "platform/ui/Method.h"
+#include "platform/ui/TWinControl.h"
 
 namespace kv {
 
@@ -41,7 +44,8 @@ struct TPublishedProperty {
 
 class TActiveXControl : public TAutoObject,
                         public IConnectionPointContainer,
-                        public IOleObject,
+                        public TOleObjectBase,
+                        public IOleInPlaceObject,
                         public IOleControl,
                         public IPersistStreamInit,
                         public IPersistPropertyBag {
@@ -85,9 +89,28 @@ public:
     // IConnectionPointContainer
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override;
     HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
-    // IOleObject (the part declared)
+    // IOleObject
     HRESULT SetClientSite(IOleClientSite* site) override;
     HRESULT GetClientSite(IOleClientSite** site) override;
+    HRESULT Close(DWORD saveOption) override;
+    HRESULT DoVerb(LONG verb, void* message, IOleClientSite* activeSite, LONG index, OLEHWND parent,
+                   const OLERECT* position) override;
+    HRESULT GetUserClassID(CLSID* clsid) override;
+    HRESULT GetMiscStatus(DWORD aspect, DWORD* status) override;
+    // IOleInPlaceObject
+    HRESULT GetWindow(OLEHWND* window) override;
+    HRESULT ContextSensitiveHelp(INT enterMode) override;
+    HRESULT InPlaceDeactivate() override;
+    HRESULT UIDeactivate() override;
+    HRESULT SetObjectRects(const OLERECT* position, const OLERECT* clip) override;
+    HRESULT ReactivateAndUndo() override;
+
+    // The inner control, or null for a control without one.
+    TWinControl* Control() const { return m_control.get(); }
+    // The container's ambient user mode; true without a container.
+    bool UserMode();
+    // The hidden window that holds inner controls no container shows (one per process).
+    static HWND ParkingWindow();
     // IOleControl
     HRESULT GetControlInfo(CONTROLINFO* info) override;
     HRESULT OnMnemonic(MSG* message) override;
@@ -113,7 +136,9 @@ public:
 protected:
     TActiveXControl(TComServer& server, const CLSID& classId, const IID& eventIid);
 
-    // Runs once, with OwnRefCount raised by one, after construction.
+    // Makes the inner control (owned by this object from then on); null for none.
+    virtual std::unique_ptr<TWinControl> CreateInnerControl() { return nullptr; }
+    // Runs once, with OwnRefCount raised by one, after the inner control exists.
     virtual void InitializeControl() {}
     // Hears every change of the event sink.
     virtual void EventSinkChanged(IDispatch* sink) {}
@@ -146,7 +171,11 @@ private:
     void DestroyLater(TObject* Param);
     void SinkChanged(IDispatch* sink);
 
+    void Park();
+
     TComServerObject m_live;
+    std::unique_ptr<TWinControl> m_control;
+    bool m_inPlace{false};
     CLSID m_classId;
     TConnectionPoints m_points{*this};
     ComPtr<IDispatch> m_eventSink;

@@ -6,6 +6,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/OleException.h"
+#include "platform/com/TypeLib.h"
 
 namespace kv {
 
@@ -111,11 +112,16 @@ HRESULT TEventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VA
                            UINT*) {
     if (result) VariantInit(result);
     auto it = m_handlers.find(id);
-    if (it == m_handlers.end()) return S_OK; // events nobody listens to are fine
+    THandler handler;
+    if (it != m_handlers.end())
+        handler = it->second;
+    else if (m_any)
+        handler = [any = m_any, id](TEventArgs& args) { any(id, args); };
+    else
+        return S_OK; // events nobody listens to are fine
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     // The handler may drop the last reference to this sink (by unadvising).
     ComPtr<IDispatch> keep(this);
-    THandler handler = it->second;
     try {
         TEventArgs args(params ? *params : none);
         handler(args);
@@ -128,6 +134,98 @@ HRESULT TEventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VA
         }
         return DISP_E_EXCEPTION;
     }
+}
+
+// The event interface
+
+TEventInterface EventInterfaceOf(IUnknown* object) {
+    TEventInterface out;
+    if (!object) return out;
+    ComPtr<IProvideClassInfo2> info;
+    if (FAILED(object->QueryInterface(IProvideClassInfo2::Iid, info.OutVoid())) || !info) return out;
+    if (FAILED(info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &out.iid))) return out;
+    ComPtr<ITypeInfo> coclass;
+    if (FAILED(info->GetClassInfo(coclass.Out()))) return out;
+    TYPEATTR* attr = nullptr;
+    if (FAILED(coclass->GetTypeAttr(&attr))) return out;
+    const UINT impls = attr->cImplTypes;
+    coclass->ReleaseTypeAttr(attr);
+    for (UINT i = 0; i < impls; ++i) {
+        HREFTYPE ref = 0;
+        ComPtr<ITypeInfo> source;
+        if (FAILED(coclass->GetRefTypeOfImplType(i, &ref)) || FAILED(coclass->GetRefTypeInfo(ref, source.Out())))
+            continue;
+        TYPEATTR* sourceAttr = nullptr;
+        if (FAILED(source->GetTypeAttr(&sourceAttr))) continue;
+        const bool match = sourceAttr->guid == out.iid;
+        const UINT funcs = sourceAttr->cFuncs;
+        source->ReleaseTypeAttr(sourceAttr);
+        if (!match) continue;
+        for (UINT f = 0; f < funcs; ++f) {
+            FUNCDESC* desc = nullptr;
+            if (FAILED(source->GetFuncDesc(f, &desc))) continue;
+            BSTR name = nullptr;
+            UINT count = 0;
+            if (SUCCEEDED(source->GetNames(desc->memid, &name, 1, &count)) && count)
+                out.names[desc->memid] = Utf8FromBstr(name);
+            SysFreeString(name);
+            source->ReleaseFuncDesc(desc);
+        }
+    }
+    return out;
+}
+
+// TAmbientSite
+
+HRESULT TAmbientSite::QueryInterface(REFIID iid, void** object) {
+    if (!object) return E_POINTER;
+    if (iid == IUnknown::Iid || iid == IOleClientSite::Iid)
+        *object = static_cast<IOleClientSite*>(this);
+    else if (iid == IDispatch::Iid)
+        *object = static_cast<IDispatch*>(this);
+    else {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG TAmbientSite::Release() {
+    ULONG n = --m_refCount;
+    if (n == 0) delete this;
+    return n;
+}
+
+HRESULT TAmbientSite::GetMoniker(DWORD, DWORD, IUnknown** moniker) {
+    if (moniker) *moniker = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT TAmbientSite::GetContainer(IUnknown** container) {
+    if (container) *container = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT TAmbientSite::GetTypeInfoCount(UINT* count) {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+}
+
+HRESULT TAmbientSite::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+    if (info) *info = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT TAmbientSite::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) {
+    if (id != DISPID_AMBIENT_USERMODE || !(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
+    if (result) {
+        VariantInit(result);
+        result->vt = VT_BOOL;
+        result->boolVal = m_userMode ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+    return S_OK;
 }
 
 // TEventConnection

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/com/ConnectionPoint.h"
+#include "platform/com/OleObject.h"
 #include "platform/com/Persist.h"
 #include "platform/com/Variant.h"
 
@@ -44,6 +45,8 @@ public:
     using THandler = std::function<void(TEventArgs&)>;
 
     void On(DISPID id, THandler handler) { m_handlers[id] = std::move(handler); }
+    // Hears every event that has no handler of its own.
+    void OnAny(std::function<void(DISPID, TEventArgs&)> handler) { m_any = std::move(handler); }
     template <class T> void On(DISPID id, T* object, void (T::*member)(TEventArgs&)) {
         On(id, [object, member](TEventArgs& args) { (object->*member)(args); });
     }
@@ -61,6 +64,41 @@ public:
 
 private:
     std::map<DISPID, THandler> m_handlers;
+    std::function<void(DISPID, TEventArgs&)> m_any;
+    ULONG m_refCount{0};
+};
+
+// An object's default event interface and its events' names, read from the
+// object's class information.
+struct TEventInterface {
+    IID iid{GUID_NULL};
+    std::map<DISPID, std::string> names;
+};
+TEventInterface EventInterfaceOf(IUnknown* object);
+
+// A container's client site: its IDispatch answers the ambient user mode
+// (false: a designer).
+class TAmbientSite final : public IOleClientSite, public IDispatch {
+public:
+    explicit TAmbientSite(bool userMode) : m_userMode(userMode) {}
+    void SetUserMode(bool userMode) { m_userMode = userMode; }
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return ++m_refCount; }
+    ULONG Release() override;
+    HRESULT SaveObject() override { return E_NOTIMPL; }
+    HRESULT GetMoniker(DWORD, DWORD, IUnknown** moniker) override;
+    HRESULT GetContainer(IUnknown** container) override;
+    HRESULT ShowObject() override { return S_OK; }
+    HRESULT OnShowWindow(int32_t) override { return S_OK; }
+    HRESULT RequestNewObjectLayout() override { return E_NOTIMPL; }
+    HRESULT GetTypeInfoCount(UINT* count) override;
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override;
+
+private:
+    bool m_userMode;
     ULONG m_refCount{0};
 };
 

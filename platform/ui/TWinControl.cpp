@@ -441,6 +441,11 @@ void TWinControl::CreateWnd() {
     CreateParams(params);
     std::string className = params.WinClassName;
     if (!(params.WindowClassStyle & CS_DBLCLKS)) className += ".NoDblClk";
+    // A server library carries its own copy of the framework beside its
+    // host's: a class of that name may belong to the other copy's procedure.
+    WNDCLASS existing;
+    if (GetClassInfo(className, existing) && existing.lpfnWndProc != &TWindowProcedure::Proc)
+        className += "." + std::to_string(reinterpret_cast<uintptr_t>(&TWindowProcedure::Proc));
     if (!IsClassRegistered(className)) {
         WNDCLASS wc;
         wc.lpszClassName = className;

@@ -12,7 +12,10 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/TypeInfo.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/TCustomControl.h"
 #include "platform/win/MessageApi.h"
+#include "platform/win/Messages.h"
+#include "platform/win/WindowApi.h"
 
 namespace kv {
 
@@ -37,6 +40,27 @@ private:
 };
 
 namespace {
+
+// The test control's window: its colour, its caption, and clicks.
+class TTestView final : public TCustomControl {
+public:
+    explicit TTestView(TkvTestControl& owner) : TCustomControl(nullptr), m_owner(owner) {}
+
+protected:
+    void Paint() override {
+        Canvas().Brush().SetColor(Color());
+        Canvas().FillRect(ClientRect());
+        Canvas().Font().SetColor(clWhite);
+        Canvas().TextOut(4, 4, "kvTestControl");
+    }
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
+        TCustomControl::MouseDown(button, shift, x, y);
+        if (button == mbLeft) m_owner.InnerClick(x, y);
+    }
+
+private:
+    TkvTestControl& m_owner;
+};
 
 std::atomic<int> g_liveControls{0};
 
@@ -84,8 +108,36 @@ int TkvTestControl::LiveCount() {
     return g_liveControls;
 }
 
+std::unique_ptr<TWinControl> TkvTestControl::CreateInnerControl() {
+    auto view = std::make_unique<TTestView>(*this);
+    view->SetBounds(0, 0, 120, 80);
+    view->SetColor(m_color);
+    return view;
+}
+
 void TkvTestControl::InitializeControl() {
     m_caption = "Test";
+}
+
+void TkvTestControl::Auto_put_Color(int32_t Value) {
+    m_color = Value;
+    if (Control()) {
+        Control()->SetColor(Value);
+        Control()->Invalidate();
+    }
+}
+
+void TkvTestControl::InnerClick(int x, int y) {
+    if (UserMode()) {
+        FireEvent([&](IDispatch* sink) { return FireIkvTestControlEvents::OnClick(sink, x, y); });
+        return;
+    }
+    // A designer places and selects the control: the click is the container's.
+    HWND window = Control()->Handle();
+    HWND parent = GetParent(window);
+    TPoint p{x, y};
+    if (!parent || !MapWindowPoints(window, parent, p)) return;
+    PostMessage(parent, WM_LBUTTONDOWN, MK_LBUTTON, LParamFromPoint(p));
 }
 
 void TkvTestControl::EventSinkChanged(IDispatch*) {
@@ -122,7 +174,7 @@ const std::vector<TPublishedProperty>& TkvTestControl::PublishedProperties() con
          [=](TActiveXControl& c, const Variant& v) { self(c).m_small = v.ChangeType(VT_I2).Raw().iVal; },
          Variant(0)},
         {"Color", VT_I4, [=](TActiveXControl& c) { return Variant(self(c).m_color); },
-         [=](TActiveXControl& c, const Variant& v) { self(c).m_color = v.ToInt(); }, Variant(0xFF)},
+         [=](TActiveXControl& c, const Variant& v) { self(c).Auto_put_Color(v.ToInt()); }, Variant(0xFF)},
         {"AsyncRelease", VT_BOOL, [=](TActiveXControl& c) { return Variant(c.AsyncRelease()); },
          [=](TActiveXControl& c, const Variant& v) { c.SetAsyncRelease(v.ToBool()); }, Variant(false), false},
     };

@@ -42,7 +42,7 @@ public:
     VARIANT_BOOL Auto_get_AsyncRelease() { return AsyncRelease() ? VARIANT_TRUE : VARIANT_FALSE; }
     void Auto_put_AsyncRelease(VARIANT_BOOL Value) { SetAsyncRelease(Value != 0); }
     int32_t Auto_get_Color() { return m_color; }
-    void Auto_put_Color(int32_t Value) { m_color = Value; }
+    void Auto_put_Color(int32_t Value);
 
     void Auto_FireChange(int32_t value);
     VARIANT_BOOL Auto_Ask(BSTR question, BSTR* note);
@@ -64,12 +64,17 @@ public:
     std::string ErrorSource() const override { return "kvTestServer.kvTestControl"; }
     ITypeInfo* CoClassTypeInfo() override;
 
+    // A click on the inner control: an event for the user; in a designer the
+    // container's window gets it.
+    void InnerClick(int x, int y);
+
     // Controls alive in this server now.
     static int LiveCount();
     // Lets every worker thread of the server end.
     static void FinishAllWorkers();
 
 protected:
+    std::unique_ptr<TWinControl> CreateInnerControl() override;
     void InitializeControl() override;
     void EventSinkChanged(IDispatch* sink) override;
     const std::vector<TPublishedProperty>& PublishedProperties() const override;
