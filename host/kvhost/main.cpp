@@ -8,9 +8,12 @@
 //                      builds the framework's widgets window; --window shows it on
 //                      the X display until it is closed, --png writes what it shows
 //   kvhost scaler      the date scaler in a window, or drawn to PNG files
+//   kvhost container PROGID [--design] [--png FILE] [--window] ...
+//                      embeds a registered control and prints its events
 #include <cstdio>
 #include <cstring>
 
+#include "host/kvhost/ContainerDemo.h"
 #include "host/kvhost/DemoWindow.h"
 #include "host/kvhost/ScalerDemo.h"
 #include "host/kvhost/SplitterDemo.h"
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "scaler") == 0) return ScalerDemo(argc, argv);
     if (std::strcmp(command, "splitter") == 0) return SplitterDemo(argc, argv);
     if (std::strcmp(command, "widgets") == 0) return Widgets(argc, argv);
+    if (std::strcmp(command, "container") == 0) return ContainerDemo(argc, argv);
     if (std::strcmp(command, "version") == 0) {
         std::printf("%s\n", kv::LibraryVersion());
         return 0;
