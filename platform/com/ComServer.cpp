@@ -289,15 +289,15 @@ void TActiveXControlFactory::UpdateRegistry(bool doRegister) {
 
 // Type libraries
 
-HRESULT RegisterTypeLibInfo(const TTypeLibInfo& info, const std::string& path) {
+HRESULT RegisterTypeLibKeys(const GUID& libId, WORD major, WORD minor, LCID lcid, WORD flags,
+                            const std::string& description, const std::string& path) {
     try {
-        const std::string key = "TypeLib\\" + GuidToString(info.guid) + "\\" +
-                                VersionText(info.majorVersion, info.minorVersion);
-        WriteKey(key, "", info.doc ? info.doc : info.name);
-        char lcid[16];
-        std::snprintf(lcid, sizeof lcid, "%x", static_cast<unsigned>(info.lcid));
-        WriteKey(key + "\\" + lcid + "\\linux64", "", path);
-        WriteKey(key + "\\FLAGS", "", std::to_string(info.flags));
+        const std::string key = "TypeLib\\" + GuidToString(libId) + "\\" + VersionText(major, minor);
+        WriteKey(key, "", description);
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(lcid));
+        WriteKey(key + "\\" + hex + "\\linux64", "", path);
+        WriteKey(key + "\\FLAGS", "", std::to_string(flags));
         WriteKey(key + "\\HELPDIR", "", DirectoryOf(path));
         return S_OK;
     } catch (...) {
@@ -305,16 +305,25 @@ HRESULT RegisterTypeLibInfo(const TTypeLibInfo& info, const std::string& path) {
     }
 }
 
-HRESULT UnRegisterTypeLibInfo(const TTypeLibInfo& info) {
+HRESULT UnRegisterTypeLibKeys(const GUID& libId, WORD major, WORD minor) {
     try {
-        const std::string lib = "TypeLib\\" + GuidToString(info.guid);
-        DeleteTree(lib + "\\" + VersionText(info.majorVersion, info.minorVersion));
+        const std::string lib = "TypeLib\\" + GuidToString(libId);
+        DeleteTree(lib + "\\" + VersionText(major, minor));
         DeleteIfEmpty(lib);
         DeleteIfEmpty("TypeLib");
         return S_OK;
     } catch (...) {
         return E_FAIL;
     }
+}
+
+HRESULT RegisterTypeLibInfo(const TTypeLibInfo& info, const std::string& path) {
+    return RegisterTypeLibKeys(info.guid, info.majorVersion, info.minorVersion, info.lcid, info.flags,
+                               info.doc ? info.doc : info.name, path);
+}
+
+HRESULT UnRegisterTypeLibInfo(const TTypeLibInfo& info) {
+    return UnRegisterTypeLibKeys(info.guid, info.majorVersion, info.minorVersion);
 }
 
 } // namespace kv

@@ -182,6 +182,9 @@ private:
 
 // Type-library registration: the library's id and version with the file
 // that carries it.
+HRESULT RegisterTypeLibKeys(const GUID& libId, WORD major, WORD minor, LCID lcid, WORD flags,
+                            const std::string& description, const std::string& path);
+HRESULT UnRegisterTypeLibKeys(const GUID& libId, WORD major, WORD minor);
 HRESULT RegisterTypeLibInfo(const TTypeLibInfo& info, const std::string& path);
 HRESULT UnRegisterTypeLibInfo(const TTypeLibInfo& info);
 

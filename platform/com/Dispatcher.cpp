@@ -261,7 +261,9 @@ HRESULT TDispatcher::InvokeMember(const TInterfaceInfo& info, void* self, DISPID
         objectValue = vt == VT_DISPATCH || vt == VT_UNKNOWN;
     }
     const TMemberInfo* member = FindMember(info, id, flags, objectValue);
-    if (!member) return DISP_E_MEMBERNOTFOUND;
+    // Members without a call stub only describe: an event interface's, or a
+    // library loaded from a file.
+    if (!member || !member->stub) return DISP_E_MEMBERNOTFOUND;
     if (result) VariantInit(result);
 
     const int n = member->paramCount;
