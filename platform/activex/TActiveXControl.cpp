@@ -9,7 +9,10 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/Dispatcher.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/DataObject.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Math.h"
 
 namespace kv {
 
@@ -202,6 +205,7 @@ void* TActiveXControl::FindControlInterface(REFIID iid) {
     if (iid == IConnectionPointContainer::Iid) return static_cast<IConnectionPointContainer*>(this);
     if (iid == IOleObject::Iid) return static_cast<IOleObject*>(this);
     if (iid == IOleInPlaceObject::Iid || iid == IOleWindow::Iid) return static_cast<IOleInPlaceObject*>(this);
+    if (iid == IViewObject2::Iid || iid == IViewObject::Iid) return static_cast<IViewObject2*>(this);
     if (iid == IOleControl::Iid) return static_cast<IOleControl*>(this);
     if (iid == IPersistStreamInit::Iid || iid == IPersist::Iid) return static_cast<IPersistStreamInit*>(this);
     if (iid == IPersistPropertyBag::Iid) return static_cast<IPersistPropertyBag*>(this);
@@ -319,6 +323,65 @@ HRESULT TActiveXControl::SetObjectRects(const OLERECT* position, const OLERECT*)
 
 HRESULT TActiveXControl::ReactivateAndUndo() {
     return E_NOTIMPL;
+}
+
+// IViewObject2
+
+HRESULT TActiveXControl::Draw(DWORD aspect, LONG, void*, void*, OLEHDC, OLEHDC drawDC, const OLERECT* bounds,
+                              const OLERECT*, void*, uintptr_t) {
+    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+    if (!bounds) return E_INVALIDARG;
+    const HDC dc = static_cast<HDC>(drawDC);
+    if (!dc || dc != drawDC) return E_INVALIDARG;
+    return SafeCall(IViewObject2::Iid, [&]() -> HRESULT {
+        if (!m_control) return S_OK;
+        const int saved = SaveDC(dc);
+        if (!saved) return E_INVALIDARG; // not a device context
+        IntersectClipRect(dc, bounds->left, bounds->top, bounds->right, bounds->bottom);
+        try {
+            m_control->PaintTo(dc, bounds->left, bounds->top);
+        } catch (...) {
+            RestoreDC(dc, saved);
+            throw;
+        }
+        RestoreDC(dc, saved);
+        return S_OK;
+    });
+}
+
+HRESULT TActiveXControl::GetColorSet(DWORD, LONG, void*, void*, OLEHDC, void** colorSet) {
+    if (colorSet) *colorSet = nullptr;
+    return S_FALSE;
+}
+
+HRESULT TActiveXControl::Freeze(DWORD, LONG, void*, DWORD* freeze) {
+    if (freeze) *freeze = 0;
+    return E_NOTIMPL;
+}
+
+HRESULT TActiveXControl::Unfreeze(DWORD) {
+    return E_NOTIMPL;
+}
+
+HRESULT TActiveXControl::SetAdvise(DWORD, DWORD, IUnknown*) {
+    return OLE_E_ADVISENOTSUPPORTED;
+}
+
+HRESULT TActiveXControl::GetAdvise(DWORD* aspects, DWORD* flags, IUnknown** sink) {
+    if (aspects) *aspects = 0;
+    if (flags) *flags = 0;
+    if (sink) *sink = nullptr;
+    return OLE_E_ADVISENOTSUPPORTED;
+}
+
+HRESULT TActiveXControl::GetExtent(DWORD aspect, LONG, void*, OLESIZE* size) {
+    if (!size) return E_POINTER;
+    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+    // Pixels at 96 per inch in hundredths of a millimetre.
+    const int width = m_control ? m_control->Width() : 0, height = m_control ? m_control->Height() : 0;
+    size->cx = static_cast<LONG>(Round(width * 2540.0 / 96.0));
+    size->cy = static_cast<LONG>(Round(height * 2540.0 / 96.0));
+    return S_OK;
 }
 
 void TActiveXControl::Park() {

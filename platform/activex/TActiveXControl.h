@@ -46,6 +46,7 @@ class TActiveXControl : public TAutoObject,
                         public IConnectionPointContainer,
                         public TOleObjectBase,
                         public IOleInPlaceObject,
+                        public IViewObject2,
                         public IOleControl,
                         public IPersistStreamInit,
                         public IPersistPropertyBag {
@@ -104,6 +105,17 @@ public:
     HRESULT UIDeactivate() override;
     HRESULT SetObjectRects(const OLERECT* position, const OLERECT* clip) override;
     HRESULT ReactivateAndUndo() override;
+    // IViewObject2: the inner control drawn into any DC, at the top-left of
+    // the bounds and clipped to them.
+    HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, void* targetDevice, OLEHDC targetDC, OLEHDC drawDC,
+                 const OLERECT* bounds, const OLERECT* metafileBounds, void* continueProc,
+                 uintptr_t continueArg) override;
+    HRESULT GetColorSet(DWORD, LONG, void*, void*, OLEHDC, void** colorSet) override;
+    HRESULT Freeze(DWORD, LONG, void*, DWORD* freeze) override;
+    HRESULT Unfreeze(DWORD) override;
+    HRESULT SetAdvise(DWORD, DWORD, IUnknown*) override;
+    HRESULT GetAdvise(DWORD* aspects, DWORD* flags, IUnknown** sink) override;
+    HRESULT GetExtent(DWORD aspect, LONG index, void* targetDevice, OLESIZE* size) override;
 
     // The inner control, or null for a control without one.
     TWinControl* Control() const { return m_control.get(); }

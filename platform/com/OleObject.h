@@ -128,6 +128,35 @@ struct IOleInPlaceObject : IOleWindow {
     virtual HRESULT ReactivateAndUndo() = 0;
 };
 
+// A device context as the binary interface passes it: pointer-sized.
+using OLEHDC = uintptr_t;
+
+struct OLESIZE {
+    LONG cx, cy;
+};
+
+// Drawing an object into any device context (a container's picture of it,
+// a printout).
+struct IViewObject : IUnknown {
+    static constexpr GUID Iid{0x0000010D, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+    virtual HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, void* targetDevice, OLEHDC targetDC,
+                         OLEHDC drawDC, const OLERECT* bounds, const OLERECT* metafileBounds, void* continueProc,
+                         uintptr_t continueArg) = 0;
+    virtual HRESULT GetColorSet(DWORD aspect, LONG index, void* aspectInfo, void* targetDevice, OLEHDC targetDC,
+                                void** colorSet) = 0;
+    virtual HRESULT Freeze(DWORD aspect, LONG index, void* aspectInfo, DWORD* freeze) = 0;
+    virtual HRESULT Unfreeze(DWORD freeze) = 0;
+    virtual HRESULT SetAdvise(DWORD aspects, DWORD flags, IUnknown* sink) = 0;
+    virtual HRESULT GetAdvise(DWORD* aspects, DWORD* flags, IUnknown** sink) = 0;
+};
+
+struct IViewObject2 : IViewObject {
+    using Base = IViewObject;
+    static constexpr GUID Iid{0x00000127, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+    // The size in hundredths of a millimetre.
+    virtual HRESULT GetExtent(DWORD aspect, LONG index, void* targetDevice, OLESIZE* size) = 0;
+};
+
 // The container's view of a control: mnemonics, ambient changes and the
 // freezing of events while the container cannot take them.
 struct CONTROLINFO;

@@ -518,6 +518,31 @@ void TWinControl::PaintControls(HDC dc) {
     }
 }
 
+void TWinControl::PaintTo(HDC dc, int x, int y) {
+    const int saved = SaveDC(dc);
+    try {
+        OffsetViewportOrgEx(dc, x, y);
+        IntersectClipRect(dc, 0, 0, Width(), Height());
+        TRect inner{0, 0, Width(), Height()};
+        if (int f = FrameWidth()) {
+            Frame3D(dc, inner, clBtnShadow, clBtnHighlight, 1);
+            Frame3D(dc, inner, cl3DDkShadow, cl3DLight, f - 1);
+            OffsetViewportOrgEx(dc, f, f);
+            IntersectClipRect(dc, 0, 0, inner.Width(), inner.Height());
+        }
+        if (!m_controlStyle.Contains(csOpaque)) FillColor(dc, TRect{0, 0, inner.Width(), inner.Height()}, Color());
+        PaintWindow(dc);
+        PaintControls(dc);
+        for (TControl* child : m_controls)
+            if (auto* windowed = dynamic_cast<TWinControl*>(child); windowed && windowed->Visible())
+                windowed->PaintTo(dc, windowed->Left(), windowed->Top());
+    } catch (...) {
+        RestoreDC(dc, saved);
+        throw;
+    }
+    RestoreDC(dc, saved);
+}
+
 void TWinControl::PaintHandler() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(m_handle, ps);

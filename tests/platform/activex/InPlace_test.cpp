@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/com/DataObject.h"
 #include "platform/com/HostHelpers.h"
+#include "platform/gdi/Colors.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/win/Headless.h"
 #include "platform/win/MessageApi.h"
 #include "platform/win/Messages.h"
@@ -124,6 +127,32 @@ TEST_F(InPlaceTest, TheClassInformationNamesTheEvents) {
     EXPECT_EQ(events.iid, IID_IkvTestControlEvents);
     EXPECT_EQ(events.names.at(4), "OnClick");
     EXPECT_EQ(events.names.size(), 5u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InPlaceTest, TheControlDrawsIntoAnyDeviceContext) {
+    Dispatch(control).Put("Color", Variant(0xFF0000)); // blue, as 0x00BBGGRR
+    ComPtr<IViewObject2> view = ComPtr<IUnknown>(control.Get()).As<IViewObject2>();
+    ASSERT_TRUE(view);
+    OLESIZE size{};
+    ASSERT_EQ(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &size), S_OK);
+    EXPECT_EQ(size.cx, 3175) << "120 pixels in hundredths of a millimetre";
+
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateBitmap(200, 120);
+    SelectObject(dc, bitmap);
+    const OLERECT bounds{20, 10, 140, 90};
+    ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, 0, dc, &bounds, nullptr, nullptr, 0), S_OK);
+    EXPECT_EQ(GetPixel(dc, 100, 70), RGB(0, 0, 255));
+    EXPECT_NE(GetPixel(dc, 150, 100), RGB(0, 0, 255)) << "nothing outside the bounds";
+    EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, 0, 0, &bounds, nullptr, nullptr, 0), E_INVALIDARG);
+    EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, 0, dc, nullptr, nullptr, nullptr, 0), E_INVALIDARG);
+    EXPECT_EQ(view->Draw(4, -1, nullptr, nullptr, 0, dc, &bounds, nullptr, nullptr, 0), DV_E_DVASPECT);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
 }
 
 } // namespace
