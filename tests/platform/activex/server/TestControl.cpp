@@ -234,7 +234,6 @@ BSTR TkvTestControl::Auto_get_FontText() {
 }
 
 void TkvTestControl::Auto_FireChange(int32_t value) {
-    m_count = value;
     FireEvent([&](IDispatch* sink) { return FireIkvTestControlEvents::OnChange(sink, value); });
 }
 
