@@ -205,6 +205,7 @@ void* TActiveXControl::FindControlInterface(REFIID iid) {
     if (iid == IConnectionPointContainer::Iid) return static_cast<IConnectionPointContainer*>(this);
     if (iid == IOleObject::Iid) return static_cast<IOleObject*>(this);
     if (iid == IOleInPlaceObject::Iid || iid == IOleWindow::Iid) return static_cast<IOleInPlaceObject*>(this);
+    if (iid == IOleInPlaceActiveObject::Iid) return static_cast<IOleInPlaceActiveObject*>(this);
     if (iid == IViewObject2::Iid || iid == IViewObject::Iid) return static_cast<IViewObject2*>(this);
     if (iid == IOleControl::Iid) return static_cast<IOleControl*>(this);
     if (iid == IPersistStreamInit::Iid || iid == IPersist::Iid) return static_cast<IPersistStreamInit*>(this);

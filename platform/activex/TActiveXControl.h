@@ -46,6 +46,7 @@ class TActiveXControl : public TAutoObject,
                         public IConnectionPointContainer,
                         public TOleObjectBase,
                         public IOleInPlaceObject,
+                        public IOleInPlaceActiveObject,
                         public IViewObject2,
                         public IOleControl,
                         public IPersistStreamInit,
@@ -105,6 +106,12 @@ public:
     HRESULT UIDeactivate() override;
     HRESULT SetObjectRects(const OLERECT* position, const OLERECT* clip) override;
     HRESULT ReactivateAndUndo() override;
+    // IOleInPlaceActiveObject: the control's window handles its own keys.
+    HRESULT TranslateAccelerator(void*) override { return S_FALSE; }
+    HRESULT OnFrameWindowActivate(INT) override { return S_OK; }
+    HRESULT OnDocWindowActivate(INT) override { return S_OK; }
+    HRESULT ResizeBorder(const OLERECT*, IUnknown*, INT) override { return S_OK; }
+    HRESULT EnableModeless(INT) override { return S_OK; }
     // IViewObject2: the inner control drawn into any DC, at the top-left of
     // the bounds and clipped to them.
     HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, void* targetDevice, OLEHDC targetDC, OLEHDC drawDC,

@@ -128,6 +128,17 @@ struct IOleInPlaceObject : IOleWindow {
     virtual HRESULT ReactivateAndUndo() = 0;
 };
 
+// The active object's side of keyboard and frame handling in a container.
+struct IOleInPlaceActiveObject : IOleWindow {
+    using Base = IOleWindow;
+    static constexpr GUID Iid{0x00000117, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+    virtual HRESULT TranslateAccelerator(void* message) = 0;
+    virtual HRESULT OnFrameWindowActivate(INT activate) = 0;
+    virtual HRESULT OnDocWindowActivate(INT activate) = 0;
+    virtual HRESULT ResizeBorder(const OLERECT* border, IUnknown* window, INT frameWindow) = 0;
+    virtual HRESULT EnableModeless(INT enable) = 0;
+};
+
 // A device context as the binary interface passes it: pointer-sized.
 using OLEHDC = uintptr_t;
 

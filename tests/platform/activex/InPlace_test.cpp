@@ -95,6 +95,11 @@ TEST_F(InPlaceTest, ActivationPlacesTheControlInTheContainerAndResizesFollow) {
     EXPECT_EQ(inPlace->SetObjectRects(&inverted, nullptr), E_INVALIDARG);
     EXPECT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, 0x7FFFFFFF, &at), E_INVALIDARG)
         << "not a window";
+    ComPtr<IOleInPlaceActiveObject> active = ComPtr<IUnknown>(control.Get()).As<IOleInPlaceActiveObject>();
+    ASSERT_TRUE(active);
+    OLEHWND same = 0;
+    EXPECT_EQ(active->GetWindow(&same), S_OK);
+    EXPECT_EQ(same, static_cast<OLEHWND>(window));
     EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
     OLEHWND none = 0;
     EXPECT_EQ(inPlace->GetWindow(&none), E_FAIL);
