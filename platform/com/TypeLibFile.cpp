@@ -53,25 +53,11 @@ private:
     size_t m_pos{0};
 };
 
+// The types a parameter or an alias may have: a VARIANT or one value a
+// VARIANT can hold.
 bool AllowedVt(VARTYPE vt) {
-    switch (vt) {
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-    case VT_BSTR:
-    case VT_DISPATCH:
-    case VT_ERROR:
-    case VT_BOOL:
-    case VT_VARIANT:
-    case VT_UNKNOWN:
-    case VT_UI4:
-        return true;
-    default:
-        return false;
-    }
+    return vt == VT_VARIANT ||
+           (IsValidVarType(vt) && vt != VT_EMPTY && vt != VT_NULL && !(vt & (VT_BYREF | VT_ARRAY)));
 }
 
 // A library read from a file, with every table it points into.
