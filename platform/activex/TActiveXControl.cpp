@@ -447,8 +447,8 @@ HRESULT TActiveXControl::GetClassID(CLSID* clsid) {
 // bits) and the value. Numbers are little-endian.
 
 std::vector<BYTE> TActiveXControl::SaveToBytes() const {
-    std::vector<BYTE> out;
-    Put(out, kMagic, sizeof kMagic);
+    std::vector<BYTE> out(std::begin(kMagic), std::end(kMagic));
+    out.reserve(256);
     PutValue<uint16_t>(out, kStreamMajor);
     PutValue<uint16_t>(out, kStreamMinor);
     Put(out, &m_classId, sizeof m_classId);

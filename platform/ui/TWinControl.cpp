@@ -445,7 +445,7 @@ void TWinControl::CreateWnd() {
     // host's: a class of that name may belong to the other copy's procedure.
     WNDCLASS existing;
     if (GetClassInfo(className, existing) && existing.lpfnWndProc != &TWindowProcedure::Proc)
-        className += "." + std::to_string(reinterpret_cast<uintptr_t>(&TWindowProcedure::Proc));
+        className.append(".").append(std::to_string(reinterpret_cast<uintptr_t>(&TWindowProcedure::Proc)));
     if (!IsClassRegistered(className)) {
         WNDCLASS wc;
         wc.lpszClassName = className;
