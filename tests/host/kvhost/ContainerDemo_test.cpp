@@ -24,7 +24,9 @@ struct ProgramRun {
 class ContainerDemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::path(::testing::TempDir()) / "kvhost-container";
+        // Each test its own directory: the tests run side by side.
+        m_dir = fs::path(::testing::TempDir()) /
+                (std::string("kvhost-container-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
