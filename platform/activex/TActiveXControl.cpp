@@ -7,6 +7,7 @@
 #include "platform/win/MessageApi.h"
 #include "platform/win/WindowApi.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ByteReader.h"
 #include "platform/com/Dispatcher.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/DataObject.h"
@@ -64,28 +65,6 @@ template <class T> void PutValue(std::vector<BYTE>& out, T value) {
     Put(out, &value, sizeof value);
 }
 
-class TReader {
-public:
-    explicit TReader(const std::vector<BYTE>& bytes) : m_bytes(bytes) {}
-    const BYTE* Take(size_t size) {
-        if (size > m_bytes.size() - m_position) Damaged();
-        const BYTE* p = m_bytes.data() + m_position;
-        m_position += size;
-        return p;
-    }
-    template <class T> T Value() {
-        T value;
-        std::memcpy(&value, Take(sizeof value), sizeof value);
-        return value;
-    }
-    bool AtEnd() const { return m_position == m_bytes.size(); }
-    size_t Left() const { return m_bytes.size() - m_position; }
-
-private:
-    const std::vector<BYTE>& m_bytes;
-    size_t m_position{0};
-};
-
 // The value of a record as a VARIANT of its own type.
 Variant DecodeValue(VARTYPE vt, const BYTE* data, size_t size) {
     VARIANT v;
@@ -136,7 +115,6 @@ bool SameValue(const Variant& a, const Variant& b) {
     }
 }
 
-
 } // namespace
 
 TActiveXControl::TActiveXControl(TComServer& server, const CLSID& classId, const IID& eventIid)
@@ -185,7 +163,7 @@ ULONG TActiveXControl::ObjRelease() {
     m_destroying = true;
     // A control released while it fires an event is still running the member
     // that fired: it goes once the message loop is back.
-    if (m_asyncRelease || m_eventDepth > 0)
+    if (DestroysLater() || m_eventDepth > 0)
         TDoLater::Post(TDoLaterHandler(this, &TActiveXControl::DestroyLater));
     else
         delete this;
@@ -471,16 +449,24 @@ std::vector<BYTE> TActiveXControl::SaveToBytes() const {
 }
 
 void TActiveXControl::LoadFromBytes(const std::vector<BYTE>& bytes) {
-    TReader in(bytes);
+    try {
+        LoadRecords(bytes);
+    } catch (const EReadPastEnd&) {
+        Damaged();
+    }
+}
+
+void TActiveXControl::LoadRecords(const std::vector<BYTE>& bytes) {
+    TByteReader in(bytes.data(), bytes.size());
     if (std::memcmp(in.Take(sizeof kMagic), kMagic, sizeof kMagic) != 0) Damaged();
-    const auto major = in.Value<uint16_t>();
-    in.Value<uint16_t>(); // a newer minor version only adds records, which are skipped
+    const auto major = in.Get<uint16_t>();
+    in.Get<uint16_t>(); // a newer minor version only adds records, which are skipped
     if (major > kStreamMajor) throw TStreamError("The stream was written by a newer version", KV_E_STREAMNEWER);
     if (major == 0) Damaged();
     CLSID clsid;
     std::memcpy(&clsid, in.Take(sizeof clsid), sizeof clsid);
     if (!(clsid == m_classId)) throw TStreamError("The stream belongs to another class", KV_E_STREAMDAMAGED);
-    const auto count = in.Value<uint32_t>();
+    const auto count = in.Get<uint32_t>();
     // Each record takes at least 8 bytes.
     if (count > in.Left() / 8) Damaged();
 
@@ -488,10 +474,10 @@ void TActiveXControl::LoadFromBytes(const std::vector<BYTE>& bytes) {
     std::vector<std::pair<const TPublishedProperty*, Variant>> values;
     const auto& properties = PublishedProperties();
     for (uint32_t i = 0; i < count; ++i) {
-        const auto nameLength = in.Value<uint16_t>();
+        const auto nameLength = in.Get<uint16_t>();
         std::string name(reinterpret_cast<const char*>(in.Take(nameLength)), nameLength);
-        const auto vt = in.Value<uint16_t>();
-        const auto length = in.Value<uint32_t>();
+        const auto vt = in.Get<uint16_t>();
+        const auto length = in.Get<uint32_t>();
         const BYTE* data = in.Take(length);
         const TPublishedProperty* target = nullptr;
         for (const auto& p : properties)

@@ -68,6 +68,9 @@ public:
     // unless an event is being fired then.
     bool AsyncRelease() const { return m_asyncRelease; }
     void SetAsyncRelease(bool value) { m_asyncRelease = value; }
+    // Whether the last release leaves the destruction to a deferred call; a
+    // control that always defers answers true whatever AsyncRelease says.
+    virtual bool DestroysLater() const { return m_asyncRelease; }
 
     // The host's sink of the event interface, or null.
     IDispatch* EventSink() const { return m_eventSink.Get(); }
@@ -188,6 +191,7 @@ private:
     };
 
     void DestroyLater(TObject* Param);
+    void LoadRecords(const std::vector<BYTE>& bytes);
     void SinkChanged(IDispatch* sink);
 
     void Park();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/ByteReader.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/Registry.h"
 #include "platform/com/TypeInfo.h"
@@ -24,33 +25,11 @@ constexpr size_t kMaxLibrary = 16u << 20;
 
 struct BadFormat {};
 
-class Reader {
+// A read past the end is a format error like any other.
+class Reader : public TByteReader {
 public:
-    Reader(const BYTE* data, size_t size) : m_data(data), m_size(size) {}
-    const BYTE* Take(size_t n) {
-        if (n > m_size - m_pos) throw BadFormat{};
-        const BYTE* p = m_data + m_pos;
-        m_pos += n;
-        return p;
-    }
-    template <class T> T Get() {
-        T v;
-        std::memcpy(&v, Take(sizeof v), sizeof v);
-        return v;
-    }
+    using TByteReader::TByteReader;
     BYTE Byte() { return *Take(1); }
-    // A count of items each taking at least minSize bytes: never more than the bytes left allow.
-    uint32_t Count(size_t minSize) {
-        const uint32_t n = Get<uint32_t>();
-        if (n > (m_size - m_pos) / minSize) throw BadFormat{};
-        return n;
-    }
-    bool AtEnd() const { return m_pos == m_size; }
-
-private:
-    const BYTE* m_data;
-    size_t m_size;
-    size_t m_pos{0};
 };
 
 // The types a parameter or an alias may have: a VARIANT or one value a
@@ -252,6 +231,8 @@ HRESULT LoadFromBlock(const BYTE* data, size_t size, ITypeLib** lib) {
         (*lib)->AddRef();
         return S_OK;
     } catch (const BadFormat&) {
+        return TYPE_E_CANTLOADLIBRARY;
+    } catch (const EReadPastEnd&) {
         return TYPE_E_CANTLOADLIBRARY;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
