@@ -1,5 +1,6 @@
 #include "host/kvhost/Programs.h"
 
+#include "host/kvhost/ContainerDemo.h"
 #include "host/kvhost/DemoProgram.h"
 #include "host/kvhost/GridDemo.h"
 #include "host/kvhost/ScalerDemo.h"
@@ -13,6 +14,17 @@ namespace kvhost {
 // Kept in alphabetical order of the names.
 const std::vector<Program>& Programs() {
     static const std::vector<Program> programs = {
+        {"container", "embeds a registered control in a window as its container and prints its events",
+         "PROGID [--server LIB] [--design] [--size WxH] [--resize WxH] [--click X,Y] [--png FILE] [--window]",
+         {{"PROGID", "the programmatic id of the control's class"},
+          {"--server LIB", "the server library, registered for the run"},
+          {"--design", "answers the ambient user mode as a designer"},
+          {"--size WxH", "the window's client size"},
+          {"--resize WxH", "resizes the window once the control is in"},
+          {"--click X,Y", "clicks the control there"},
+          {"--png FILE", "writes what the window shows to FILE"},
+          {"--window", "shows the window on the X display until it is closed"}},
+         ContainerDemo},
         {"demo",
          "shows what the library can do so far; \"demo PROGRAM ...\" runs one of the other programs",
          "[PROGRAM [OPTIONS] | SCALER OPTIONS]",

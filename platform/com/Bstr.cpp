@@ -167,6 +167,14 @@ BSTR BstrFromUtf8(std::string_view text) {
     return b;
 }
 
+std::string Utf8FromOleString(LPCOLESTR text) {
+    if (!text) return {};
+    size_t n = 0;
+    while (text[n])
+        ++n;
+    return Utf16ToUtf8(std::u16string_view(text, n));
+}
+
 std::u16string_view BstrView(BSTR text) {
     if (!text) return {};
     return std::u16string_view(text, SysStringLen(text));

@@ -17,6 +17,8 @@ BSTR BstrFromUtf8(std::string_view text);
 // "" for a null BSTR.
 std::string Utf8FromBstr(BSTR text);
 std::u16string_view BstrView(BSTR text);
+// A zero-terminated UTF-16 string (not a BSTR) as UTF-8; "" for null.
+std::string Utf8FromOleString(LPCOLESTR text);
 
 // Owns one BSTR.
 class Bstr {

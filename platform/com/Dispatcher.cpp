@@ -116,34 +116,33 @@ void EmptyOut(const TParamInfo& p, VARIANT& slot) {
     if (p.vt != VT_VARIANT) slot.vt = p.vt;
 }
 
-// An [out]-only parameter's previous value in the caller's storage is freed
-// here, since the callee overwrites it without looking.
-void ReleaseOld(void* storage, VARTYPE vt) {
+// An [out]-only parameter's storage holds nothing the caller gave: it may
+// be uninitialised memory, so it is emptied without being freed, and the
+// callee finds a clean slot.
+void InitOut(void* storage, VARTYPE vt) {
     switch (vt) {
-    case VT_BSTR: {
-        auto* b = static_cast<BSTR*>(storage);
-        SysFreeString(*b);
-        *b = nullptr;
+    case VT_BSTR:
+        *static_cast<BSTR*>(storage) = nullptr;
         break;
-    }
     case VT_DISPATCH:
-    case VT_UNKNOWN: {
-        auto* u = static_cast<IUnknown**>(storage);
-        if (*u) (*u)->Release();
-        *u = nullptr;
+    case VT_UNKNOWN:
+        *static_cast<IUnknown**>(storage) = nullptr;
         break;
-    }
     case VT_VARIANT:
-        VariantClear(static_cast<VARIANT*>(storage));
+        VariantInit(static_cast<VARIANT*>(storage));
         break;
     default:
         break;
     }
 }
 
-// Moves a by-reference result into the caller's VARIANT.
-void StoreBack(VARIANT& target, VARIANT& slot, VARTYPE vt) {
-    VariantClear(&target);
+// Moves a by-reference result into the caller's VARIANT; the old value of
+// an [out]-only one is not the caller's to give up.
+void StoreBack(VARIANT& target, VARIANT& slot, VARTYPE vt, bool pureOut) {
+    if (pureOut)
+        VariantInit(&target);
+    else
+        VariantClear(&target);
     target = slot;
     // Interface results were held as VT_UNKNOWN; a dispatch interface is an IDispatch.
     target.vt = vt;
@@ -262,7 +261,9 @@ HRESULT TDispatcher::InvokeMember(const TInterfaceInfo& info, void* self, DISPID
         objectValue = vt == VT_DISPATCH || vt == VT_UNKNOWN;
     }
     const TMemberInfo* member = FindMember(info, id, flags, objectValue);
-    if (!member) return DISP_E_MEMBERNOTFOUND;
+    // Members without a call stub only describe: an event interface's, or a
+    // library loaded from a file.
+    if (!member || !member->stub) return DISP_E_MEMBERNOTFOUND;
     if (result) VariantInit(result);
 
     const int n = member->paramCount;
@@ -355,12 +356,12 @@ HRESULT TDispatcher::InvokeMember(const TInterfaceInfo& info, void* self, DISPID
                 break;
             }
             // The callee works straight on the caller's storage.
-            if (!input) ReleaseOld(arg->byref, param.vt);
+            if (!input) InitOut(arg->byref, param.vt);
             frame.m_refs[p] = arg->byref;
             continue;
         }
         if (target && param.vt == VT_VARIANT) {
-            if (!input) VariantClear(target);
+            if (!input) VariantInit(target);
             frame.m_refs[p] = target;
             continue;
         }
@@ -417,7 +418,9 @@ HRESULT TDispatcher::InvokeMember(const TInterfaceInfo& info, void* self, DISPID
             hr = DISP_E_EXCEPTION;
         } else {
             for (int p = 0; p < n; ++p)
-                if (storeBack[p]) StoreBack(*storeBack[p], frame.m_args[p], member->params[p].vt);
+                if (storeBack[p])
+                    StoreBack(*storeBack[p], frame.m_args[p], member->params[p].vt,
+                              !(member->params[p].flags & PARAMFLAG_FIN));
             if (member->hasRetval) {
                 VARTYPE vt = member->params[n].vt;
                 if (vt != VT_VARIANT) ret.vt = vt;
@@ -446,6 +449,13 @@ HRESULT TDispatcher::Fire(IDispatch* sink, DISPID id, VARIANT* args, UINT count)
                               &exception, &argError);
     VariantClear(&result);
     if (hr == DISP_E_EXCEPTION) {
+        if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
+        // The sink's message becomes the thread's error info, for the code
+        // that raised the event to report.
+        try {
+            SetErrorInfoText(Utf8FromBstr(exception.bstrDescription), Utf8FromBstr(exception.bstrSource));
+        } catch (...) {
+        }
         SysFreeString(exception.bstrSource);
         SysFreeString(exception.bstrDescription);
         SysFreeString(exception.bstrHelpFile);

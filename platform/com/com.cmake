@@ -32,3 +32,8 @@ function(kv_typelib name)
   set(${name}_HEADER ${out}/${name}.h PARENT_SCOPE)
   set(${name}_PYTHON ${out}/${name}_typelib.py PARENT_SCOPE)
 endfunction()
+
+# The standard font object's dispatch interface lives in the runtime.
+kv_typelib(kvStdFont DESCRIPTION ${CMAKE_CURRENT_LIST_DIR}/StdFont.tlx)
+target_sources(kvrt PRIVATE ${kvStdFont_SOURCES})
+add_dependencies(kvrt kvStdFont_typelib_generated)

@@ -441,6 +441,11 @@ void TWinControl::CreateWnd() {
     CreateParams(params);
     std::string className = params.WinClassName;
     if (!(params.WindowClassStyle & CS_DBLCLKS)) className += ".NoDblClk";
+    // A server library carries its own copy of the framework beside its
+    // host's: a class of that name may belong to the other copy's procedure.
+    WNDCLASS existing;
+    if (GetClassInfo(className, existing) && existing.lpfnWndProc != &TWindowProcedure::Proc)
+        className.append(".").append(std::to_string(reinterpret_cast<uintptr_t>(&TWindowProcedure::Proc)));
     if (!IsClassRegistered(className)) {
         WNDCLASS wc;
         wc.lpszClassName = className;
@@ -511,6 +516,31 @@ void TWinControl::PaintControls(HDC dc) {
         }
         RestoreDC(dc, saved);
     }
+}
+
+void TWinControl::PaintTo(HDC dc, int x, int y) {
+    const int saved = SaveDC(dc);
+    try {
+        OffsetViewportOrgEx(dc, x, y);
+        IntersectClipRect(dc, 0, 0, Width(), Height());
+        TRect inner{0, 0, Width(), Height()};
+        if (int f = FrameWidth()) {
+            Frame3D(dc, inner, clBtnShadow, clBtnHighlight, 1);
+            Frame3D(dc, inner, cl3DDkShadow, cl3DLight, f - 1);
+            OffsetViewportOrgEx(dc, f, f);
+            IntersectClipRect(dc, 0, 0, inner.Width(), inner.Height());
+        }
+        if (!m_controlStyle.Contains(csOpaque)) FillColor(dc, TRect{0, 0, inner.Width(), inner.Height()}, Color());
+        PaintWindow(dc);
+        PaintControls(dc);
+        for (TControl* child : m_controls)
+            if (auto* windowed = dynamic_cast<TWinControl*>(child); windowed && windowed->Visible())
+                windowed->PaintTo(dc, windowed->Left(), windowed->Top());
+    } catch (...) {
+        RestoreDC(dc, saved);
+        throw;
+    }
+    RestoreDC(dc, saved);
 }
 
 void TWinControl::PaintHandler() {

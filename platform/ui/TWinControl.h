@@ -35,6 +35,9 @@ public:
     HWND Handle();
     bool HandleAllocated() const { return m_handle != 0; }
     void HandleNeeded() { Handle(); }
+    // Draws the control and its children into dc with its top-left at (x, y)
+    // of dc's logical coordinates, as it would paint its window.
+    void PaintTo(HDC dc, int x, int y);
     // A foreign window this parentless control lives in (ours or a host's X window id).
     HWND ParentWindow() const { return m_parentWindow; }
     void SetParentWindow(HWND window);

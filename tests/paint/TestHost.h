@@ -79,7 +79,7 @@ private:
     int m_reads = 0;
 };
 
-class TestHostObject final : public IOleObject, public Counted<TestHostObject> {
+class TestHostObject final : public TOleObjectBase, public Counted<TestHostObject> {
 public:
     // site may be null: a control object not yet placed in a container.
     explicit TestHostObject(TestSite* site) : m_site(site) {}

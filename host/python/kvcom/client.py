@@ -238,7 +238,13 @@ def _check(hr, what):
 class Dispatch:
     """An IDispatch pointer, called by name. Owns one reference."""
 
-    def __init__(self, runtime, pointer, add_ref=False):
+    def __init__(self, runtime, pointer=None, add_ref=False):
+        if isinstance(runtime, str):
+            # Dispatch('Library.Class'): a new object of a registered class.
+            from . import events
+            made = events.create(runtime)
+            runtime, pointer, add_ref = made._runtime, made._ptr, False
+            object.__setattr__(made, '_ptr', None)  # its reference is ours now
         if not pointer:
             raise ValueError('a Dispatch needs an object')
         object.__setattr__(self, '_runtime', runtime)
@@ -511,11 +517,22 @@ class Dispatch:
             _method(info, _RELEASE, 'Release')(info)
         return out
 
+    def _info_from_type_information(self):
+        kinds = {1: 'func', 2: 'get', 4: 'put', 8: 'putref'}
+        members = {}
+        for dispid, name, kind, params in self.members():
+            entry = members.setdefault(name.lower(), {'name': name, 'dispid': dispid, 'kinds': [], 'params': [],
+                                                      'returns': None})
+            entry['kinds'].append(kinds.get(kind, 'func'))
+            if kind in (1, 2):
+                entry['params'] = [None] * params
+        return {'members': members}
+
     # -- attribute sugar ----------------------------------------------------
     def _member_info(self, name):
         if self._info is None:
             try:
-                info = _typelibs.get(self.interface_id().upper(), {})
+                info = _typelibs.get(self.interface_id().upper()) or self._info_from_type_information()
             except ComError:
                 info = {}
             object.__setattr__(self, '_info', info)

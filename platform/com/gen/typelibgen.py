@@ -639,6 +639,46 @@ def param_row(lib, p, line, retval=False):
                                                      c_string(p.type_name), number, text)
 
 
+def type_row(lib, b, type_index):
+    """(kind, type flags, base index, alias type) of one type info."""
+    flags = []
+    base_index, alias = -1, 'VT_EMPTY'
+    if b.kind == 'enum':
+        kind = 'TKIND_ENUM'
+    elif b.kind == 'coclass':
+        kind = 'TKIND_COCLASS'
+        if 'noncreatable' not in b.flags:
+            flags.append('TYPEFLAG_FCANCREATE')
+        if 'control' in b.flags:
+            flags.append('TYPEFLAG_FCONTROL')
+    elif b.kind == 'alias':
+        kind = 'TKIND_ALIAS'
+        alias = lib.type_info(b.alias_of, b.line)[0]
+    else:
+        dispatch = lib.is_dispatch(b)
+        kind = 'TKIND_DISPATCH' if dispatch else 'TKIND_INTERFACE'
+        if dispatch:
+            flags.append('TYPEFLAG_FDISPATCHABLE')
+        if 'dual' in b.flags:
+            flags.append('TYPEFLAG_FDUAL')
+        if 'dual' in b.flags or 'oleautomation' in b.flags:
+            flags.append('TYPEFLAG_FOLEAUTOMATION')
+        if b.kind == 'interface' and b.base in type_index:
+            base_index = type_index[b.base]
+    if 'hidden' in b.flags:
+        flags.append('TYPEFLAG_FHIDDEN')
+    return kind, flags, base_index, alias
+
+
+def lib_flags_of(lib):
+    flags = []
+    if 'control' in lib.lib.flags:
+        flags.append('LIBFLAG_FCONTROL')
+    if 'hidden' in lib.lib.flags:
+        flags.append('LIBFLAG_FHIDDEN')
+    return flags
+
+
 def write_source(lib, out):
     w = out.append
     n = lib.name
@@ -719,46 +759,21 @@ def write_source(lib, out):
     for b in in_lib:
         guid = 'GUID%s' % guid_init(b.uuid) if b.uuid else 'GUID_NULL'
         major, minor = b.version
-        flags = []
-        iface, base_index, values, impls, alias = 'nullptr', -1, ('nullptr', 0), ('nullptr', 0), 'VT_EMPTY'
+        kind, flags, base_index, alias = type_row(lib, b, type_index)
+        iface, values, impls = 'nullptr', ('nullptr', 0), ('nullptr', 0)
         if b.kind == 'enum':
-            kind = 'TKIND_ENUM'
             values = ('Values_%s' % b.name, len(b.values))
         elif b.kind == 'coclass':
-            kind = 'TKIND_COCLASS'
-            if 'noncreatable' not in b.flags:
-                flags.append('TYPEFLAG_FCANCREATE')
-            if 'control' in b.flags:
-                flags.append('TYPEFLAG_FCONTROL')
             impls = ('Impls_%s' % b.name, len(b.impls))
-        elif b.kind == 'alias':
-            kind = 'TKIND_ALIAS'
-            alias = lib.type_info(b.alias_of, b.line)[0]
-        else:
-            dispatch = lib.is_dispatch(b)
-            kind = 'TKIND_DISPATCH' if dispatch else 'TKIND_INTERFACE'
-            if dispatch:
-                flags.append('TYPEFLAG_FDISPATCHABLE')
-                iface = '&Info_%s' % b.name
-            if 'dual' in b.flags:
-                flags.append('TYPEFLAG_FDUAL')
-            if 'dual' in b.flags or 'oleautomation' in b.flags:
-                flags.append('TYPEFLAG_FOLEAUTOMATION')
-            if b.kind == 'interface' and b.base in type_index:
-                base_index = type_index[b.base]
-        if 'hidden' in b.flags:
-            flags.append('TYPEFLAG_FHIDDEN')
+        elif kind == 'TKIND_DISPATCH':
+            iface = '&Info_%s' % b.name
         w('    {%s, %s, %s, %s, WORD(%s), %d, %d, %s, %d, %s, %d, %s, %d, %s},' % (
             c_string(b.name), c_string(b.doc), guid, kind, ' | '.join(flags) or '0', major, minor, iface,
             base_index, values[0], values[1], impls[0], impls[1], alias))
     w('};')
     w('} // namespace')
     w('')
-    lib_flags = []
-    if 'control' in lib.lib.flags:
-        lib_flags.append('LIBFLAG_FCONTROL')
-    if 'hidden' in lib.lib.flags:
-        lib_flags.append('LIBFLAG_FHIDDEN')
+    lib_flags = lib_flags_of(lib)
     w('const TTypeLibInfo TypeLib_%s{%s, %s, LIBID_%s, %d, %d, 0x%x, WORD(%s), Types, %d};' % (
         n, c_string(n), c_string(lib.lib.doc), n, lib.lib.version[0], lib.lib.version[1],
         lib.lib.attrs.get('lcid', 0), ' | '.join(lib_flags) or '0', len(in_lib)))
@@ -787,6 +802,145 @@ def write_source(lib, out):
             w('}')
     w('')
     w('} // namespace kv')
+
+
+NUMBERS = {
+    'TKIND_ENUM': 0, 'TKIND_INTERFACE': 3, 'TKIND_DISPATCH': 4, 'TKIND_COCLASS': 5, 'TKIND_ALIAS': 6,
+    'TYPEFLAG_FCANCREATE': 0x2, 'TYPEFLAG_FHIDDEN': 0x10, 'TYPEFLAG_FCONTROL': 0x20, 'TYPEFLAG_FDUAL': 0x40,
+    'TYPEFLAG_FOLEAUTOMATION': 0x100, 'TYPEFLAG_FDISPATCHABLE': 0x1000,
+    'PARAMFLAG_NONE': 0, 'PARAMFLAG_FIN': 0x1, 'PARAMFLAG_FOUT': 0x2, 'PARAMFLAG_FRETVAL': 0x8,
+    'PARAMFLAG_FOPT': 0x10, 'PARAMFLAG_FHASDEFAULT': 0x20,
+    'LIBFLAG_FCONTROL': 0x2, 'LIBFLAG_FHIDDEN': 0x4, 'VT_EMPTY': 0,
+}
+KIND_NUMBERS = {'func': 1, 'get': 2, 'put': 4, 'putref': 8}
+TYPELIB_MAGIC = b'KVTLB\x01\x00\x00'
+
+
+def write_binary(lib):
+    """The library as a type-library file of our own format: the magic, the
+    total length, then every table the C++ side holds, little-endian; text
+    as a 32-bit length and UTF-8 (0xFFFFFFFF for none)."""
+    import struct
+    out = bytearray()
+
+    def u16(v):
+        out.extend(struct.pack('<H', v & 0xFFFF))
+
+    def i16(v):
+        out.extend(struct.pack('<h', v))
+
+    def i32(v):
+        out.extend(struct.pack('<i', v))
+
+    def u32(v):
+        out.extend(struct.pack('<I', v))
+
+    def text(t):
+        if t is None:
+            u32(0xFFFFFFFF)
+        else:
+            data = t.encode('utf-8')
+            u32(len(data))
+            out.extend(data)
+
+    def guid(g):
+        if g is None:
+            out.extend(bytes(16))
+            return
+        parts = g.split('-')
+        out.extend(struct.pack('<IHH', int(parts[0], 16), int(parts[1], 16), int(parts[2], 16)))
+        out.extend(bytes.fromhex(parts[3] + parts[4]))
+
+    def flags(names):
+        value = 0
+        for name in names:
+            value |= NUMBERS[name]
+        return value
+
+    def vt(name):
+        return NUMBERS.get(name, VT_NUMBERS.get(name, 0))
+
+    def param(p, line, retval=False):
+        vt_name, _, _, iid, _ = lib.type_info(p.type_name, line)
+        text(p.name)
+        u16(vt(vt_name))
+        names = ['PARAMFLAG_FOUT', 'PARAMFLAG_FRETVAL'] if retval else param_flags(p).split(' | ')
+        u16(flags(names))
+        target = lib.by_name.get(iid[len('&IID_'):]) if iid else None
+        out.append(1 if target else 0)
+        guid(target.uuid if target else None)
+        text(p.type_name)
+        number, default_text = 0.0, None
+        if p.default is not None:
+            if p.default.startswith('"'):
+                default_text = p.default[1:-1]
+            else:
+                number = float(p.default)
+        out.extend(struct.pack('<d', number))
+        text(default_text)
+
+    in_lib = [b for b in lib.blocks if not ('notinlib' in b.flags) and b.kind != 'library']
+    type_index = {b.name: i for i, b in enumerate(in_lib)}
+    out.extend(TYPELIB_MAGIC)
+    u32(0)  # the total length, filled in at the end
+    text(lib.name)
+    text(lib.lib.doc)
+    guid(lib.lib.uuid)
+    u16(lib.lib.version[0])
+    u16(lib.lib.version[1])
+    u32(lib.lib.attrs.get('lcid', 0))
+    u16(flags(lib_flags_of(lib)))
+    u32(len(in_lib))
+    for b in in_lib:
+        kind, type_flags, base_index, alias = type_row(lib, b, type_index)
+        text(b.name)
+        text(b.doc)
+        guid(b.uuid)
+        i32(NUMBERS[kind])
+        u16(flags(type_flags))
+        u16(b.version[0])
+        u16(b.version[1])
+        i32(base_index)
+        u16(vt(alias))
+        u32(len(b.values))
+        for name, value in b.values:
+            text(name)
+            i32(value)
+        u32(len(b.impls))
+        for name, impl_flags in b.impls:
+            i32(type_index[name])
+            i32(impl_flags)
+        members = lib.all_members(b) if kind == 'TKIND_DISPATCH' else []
+        out.append(1 if kind == 'TKIND_DISPATCH' else 0)
+        u32(len(members))
+        for i, m in enumerate(members):
+            i32(m.dispid)
+            text(m.name)
+            i32(KIND_NUMBERS[m.kind])
+            i16(len(m.params))
+            i16(sum(1 for p in m.params if 'opt' in p.attrs))
+            out.append(1 if m.retval else 0)
+            i16(7 + i)
+            text(m.doc)
+            for p in m.params:
+                param(p, m.line)
+            if m.retval:
+                param(Param('Result', m.retval, {'out', 'retval'}, None), m.line, True)
+    out[8:12] = struct.pack('<I', len(out))
+    return bytes(out)
+
+
+def write_embedded(lib, blob, out):
+    """The type-library file inside the library that carries it, found by its magic."""
+    w = out.append
+    w('')
+    w('// The type library as a file of its own format, carried in the library so')
+    w('// that LoadTypeLib finds it without running any of the library\'s code.')
+    w('extern "C" __attribute__((used, visibility("hidden"))) const unsigned char kvTypeLibData_%s[%d] = {'
+      % (lib.name, len(blob)))
+    for i in range(0, len(blob), 24):
+        w('    ' + ', '.join(str(b) for b in blob[i:i + 24]) + ',')
+    w('};')
 
 
 def write_python(lib, out):
@@ -837,6 +991,8 @@ def main(argv):
         write_header(lib, header)
         write_source(lib, source)
         write_python(lib, python)
+        blob = write_binary(lib)
+        write_embedded(lib, blob, source)
     except DescriptionError as e:
         sys.stderr.write('%s: %s\n' % (description, e))
         return 1
@@ -844,6 +1000,15 @@ def main(argv):
     write_if_changed(os.path.join(output_dir, 'typelib', name + '.h'), header)
     write_if_changed(os.path.join(output_dir, 'typelib', name + '.cpp'), source)
     write_if_changed(os.path.join(output_dir, 'typelib', name + '_typelib.py'), python)
+    tlb = os.path.join(output_dir, 'typelib', name + '.tlb')
+    try:
+        with open(tlb, 'rb') as f:
+            same = f.read() == blob
+    except OSError:
+        same = False
+    if not same:
+        with open(tlb, 'wb') as f:
+            f.write(blob)
     return 0
 
 

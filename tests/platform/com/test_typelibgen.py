@@ -29,11 +29,11 @@ def generate(text):
 
 
 class GeneratorTest(unittest.TestCase):
-    def test_writes_the_three_outputs(self):
+    def test_writes_the_four_outputs(self):
         code, err, produced = generate(HEAD + '    [1] method M([in] I4 a, [in, opt] BSTR b = "x") : I4\n'
                                               '    [2] method SetTop([in] IDispatch Value)\n')
         self.assertEqual(code, 0, err)
-        self.assertEqual(produced, ['L.cpp', 'L.h', 'L_typelib.py'])
+        self.assertEqual(produced, ['L.cpp', 'L.h', 'L.tlb', 'L_typelib.py'])
 
     def test_refuses_unsound_descriptions(self):
         cases = [
