@@ -4,10 +4,7 @@
 
 namespace kv {
 
-TGantTree::TGantTree(TComponent* AOwner) : TkvTree_ComBasic(AOwner) {}
-
-void TGantTree::CreateParams(TCreateParams& params) {
-    TkvTree_ComBasic::CreateParams(params);
+TGantTree::TGantTree(TComponent* AOwner) : TkvTree_ComBasic(AOwner) {
     // The control's scroll bar stands in for the tree's own.
     SetScrollBarVert(false);
 }

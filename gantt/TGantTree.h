@@ -20,7 +20,6 @@ public:
 protected:
     void HandleInsertItem(TkvDataEntity* E) override;
     void HandleDeleteItem(TkvDataEntity* E) override;
-    void CreateParams(TCreateParams& params) override;
 };
 
 } // namespace kv
