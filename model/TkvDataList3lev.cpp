@@ -39,6 +39,11 @@ void TkvDataList3lev::Remove(TkvDataList2lev* Lists2) {
     if (it != m_entries.end()) m_entries.erase(it);
 }
 
+void TkvDataList3lev::RemoveLast(TkvDataList2lev* Lists2) {
+    auto it = std::find(m_entries.rbegin(), m_entries.rend(), Lists2);
+    if (it != m_entries.rend()) m_entries.erase(std::next(it).base());
+}
+
 int TkvDataList3lev::IndexOf(TkvDataList2lev* Lists2) const {
     auto it = std::find(m_entries.begin(), m_entries.end(), Lists2);
     return it == m_entries.end() ? -1 : static_cast<int>(it - m_entries.begin());

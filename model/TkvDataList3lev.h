@@ -24,6 +24,9 @@ public:
     void Add(TkvDataList2lev* Lists2);
     void Delete(int Index);
     void Remove(TkvDataList2lev* Lists2);
+    // Removes the last entry of Lists2, searching from the end: the lists
+    // entered last, which usually go first, leave at no cost.
+    void RemoveLast(TkvDataList2lev* Lists2);
     int IndexOf(TkvDataList2lev* Lists2) const;
     void Clear();
 

@@ -2,6 +2,7 @@
 
 #include "host/kvhost/ContainerDemo.h"
 #include "host/kvhost/DemoProgram.h"
+#include "host/kvhost/GanttDemo.h"
 #include "host/kvhost/GridDemo.h"
 #include "host/kvhost/ScalerDemo.h"
 #include "host/kvhost/SchemaDemo.h"
@@ -32,6 +33,13 @@ const std::vector<Program>& Programs() {
           {"--png FILE", "as in the scaler program"},
           {"--png-dir DIR", "as in the scaler program"}},
          Demo},
+        {"gantt",
+         "the Gantt chart: a tree of phases and tasks beside the date scale, with their bars",
+         "[--window [--png FILE] | --png-dir DIR]",
+         {{"--window", "shows the chart on the X display to pan, zoom, resize and scroll"},
+          {"--png FILE", "the window as it is first drawn, written to FILE; then ends"},
+          {"--png-dir DIR", "the chart drawn to DIR/gantt-tree.png"}},
+         GanttDemo},
         {"grid",
          "the grid view over 100,000 rows that load as they come into view",
          "[--window] [--png FILE]",

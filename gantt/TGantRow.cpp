@@ -1,0 +1,143 @@
+#include "gantt/TGantRow.h"
+
+#include <string>
+
+#include "gantt/TGantRowList.h"
+#include "gantt/TkvDataList_GantRow.h"
+#include "gantt/TkvGant_ComBasic.h"
+#include "paint/TDoLater.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace kv {
+
+TGantRow::TGantRow(TGantRowList* RowList, TkvDataEntity_GridTreeNode* GridNode, TkvDataEntity_Tree* TreeNode)
+    : GridNode(GridNode), TreeNode(TreeNode), RowList(RowList), Gantt(RowList ? RowList->Gantt : nullptr) {
+    DataLists = Gantt ? Gantt->CreateTwoLevelList() : new TkvDataList2lev(); // freed through DetachAndFree
+    DataLists->Init();
+    DataLists->OnNeedDataList = [this](TkvDataList2lev*, int Index, bool& Supplied) {
+        Layer(Index);
+        Supplied = true;
+    };
+    if (Gantt) Gantt->AllTimeItems->Add(DataLists);
+}
+
+void* TGantRow::FindInterface(REFIID iid) {
+    if (iid == IkvGantRow3::Iid || iid == IDispatch::Iid) return static_cast<IkvGantRow3*>(&m_automation3);
+    if (iid == IkvGantRow2::Iid) return static_cast<IkvGantRow2*>(&m_automation2);
+    if (iid == IGantRow::Iid) return static_cast<IGantRow*>(&m_automation1);
+    return m_identity.Find(iid);
+}
+
+TGantRow::~TGantRow() {
+    CancelLaneUpdate();
+    StopLaneWorker();
+}
+
+TkvDataList_GantRow* TGantRow::AddLayer() {
+    if (!Gantt || !DataLists) throw Exception("The row is no longer in a Gantt chart");
+    TkvDataList_GantRow* layer = Gantt->CreateLayerList();
+    layer->Init(Gantt->TimeItemController.get(), Gantt->TimeItemClass);
+    layer->Row = this;
+    DataLists->Append(layer);
+    return layer;
+}
+
+TkvDataList_GantRow* TGantRow::Layer(int Index) {
+    if (Index < 0 || Index > MaxLayer)
+        throw EInvalidArgument("Layer " + std::to_string(Index) + " is outside 0.." + std::to_string(MaxLayer));
+    if (!DataLists) return nullptr;
+    while (DataLists->Count() <= Index)
+        AddLayer();
+    return static_cast<TkvDataList_GantRow*>(DataLists->DataList(Index));
+}
+
+void TGantRow::SetDrawLayerStart(int32_t Value) {
+    if (Value < 0 || Value > MaxLayer)
+        throw EInvalidArgument("DrawLayerStart " + std::to_string(Value) + " is outside 0.." +
+                               std::to_string(MaxLayer));
+    m_drawLayerStart = Value;
+}
+
+TkvDataEntity_GantTime* TGantRow::FindInDrawOrder(bool Backwards,
+                                                  const std::function<bool(TkvDataEntity_GantTime*)>& Visit) {
+    if (!DataLists || !Gantt) return nullptr;
+    int start = m_drawLayerStart;
+    if (start >= DataLists->Count()) Layer(start);
+    int count = DataLists->Count();
+    for (int step = 0; step < count; ++step) {
+        int n = Backwards ? count - 1 - step : step;
+        int index = (start + n) % count;
+        TkvDataList* layer = DataLists->DataList(index);
+        int items = layer ? layer->Count() : 0;
+        for (int j = 0; j < items; ++j) {
+            auto* item = static_cast<TkvDataEntity_GantTime*>(layer->GetItem(Backwards ? items - 1 - j : j));
+            if (item && Visit(item)) return item;
+        }
+    }
+    return nullptr;
+}
+
+void TGantRow::DataListOnSubCol(int theDataListIndex, int theSubColIndex) {
+    if (theDataListIndex < 0 || theDataListIndex >= static_cast<int>(DataListOnSubColTable.size()))
+        throw EInvalidArgument("Only layers 0..9 can be placed in a sub column, not layer " +
+                               std::to_string(theDataListIndex));
+    DataListOnSubColTable[theDataListIndex] = theSubColIndex;
+}
+
+std::optional<int32_t> TGantRow::LaneOfLayer(int Layer) const {
+    if (Layer < 0 || Layer >= static_cast<int>(DataListOnSubColTable.size())) return std::nullopt;
+    return DataListOnSubColTable[Layer];
+}
+
+void TGantRow::SetCollisionDetect(bool Value) {
+    if (Value == m_collisionDetect) return;
+    m_collisionDetect = Value;
+    if (Value)
+        ScheduleLaneUpdate();
+    else
+        SubColCount = 0;
+    if (Gantt && Gantt->GA()) Gantt->GA()->Invalidate();
+}
+
+void TGantRow::ScheduleLaneUpdate() {
+    // A row on its way out has nothing to lay out: its calls were cancelled.
+    if (!m_collisionDetect || !Gantt || m_detaching) return;
+    TDoLater::Post(TDoLaterHandler(this, &TGantRow::ComputeLanes));
+}
+
+bool TGantRow::LaneUpdateQueued() {
+    return TDoLater::IsQueued(TDoLaterHandler(this, &TGantRow::ComputeLanes), nullptr);
+}
+
+void TGantRow::ComputeLanes(TObject*) {
+    // The lanes of overlapping items are computed by the lane workers.
+}
+
+void TGantRow::CancelLaneUpdate() {
+    TDoLater::Cancel(TDoLaterHandler(this, &TGantRow::ComputeLanes));
+}
+
+void TGantRow::Detach() {
+    m_detaching = true;
+    CancelLaneUpdate();
+    StopLaneWorker();
+    if (DataLists) {
+        if (Gantt && Gantt->AllTimeItems) Gantt->AllTimeItems->RemoveLast(DataLists);
+        for (int i = DataLists->Count() - 1; i >= 0; --i) {
+            TkvDataList* layer = DataLists->DataList(i);
+            DataLists->Delete(i);
+            if (layer) layer->DetachAndFree();
+        }
+        DataLists->Clear();
+        DataLists->OnNeedDataList = nullptr;
+        DataLists->DetachAndFree();
+        DataLists = nullptr;
+    }
+    TreeNode = nullptr;
+    GridNode = nullptr;
+    RowList = nullptr;
+    Gantt = nullptr;
+    Rect = {-1, -1, -1, -1};
+}
+
+} // namespace kv

@@ -1,0 +1,123 @@
+#pragma once
+// One row of the Gantt area: the line of a tree node (or of a grid-tree
+// node) and the time items drawn in it, held in draw layers that appear when
+// first asked for. The row's rectangle is the line's, as of the last paint;
+// every item's rectangle is derived from it and from the date scaler.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "gantt/GantRowAutomation.h"
+#include "model/ExposableIdentity.h"
+#include "model/TkvDataList2lev.h"
+#include "model/TkvExposable.h"
+#include "platform/gdi/Colors.h"
+#include "platform/gdi/Geometry.h"
+
+namespace kv {
+
+class TCanvas;
+class TGantRowList;
+class TkvDataEntity;
+class TkvDataEntity_GantTime;
+class TkvDataEntity_GridTreeNode;
+class TkvDataEntity_Tree;
+class TkvDataList_GantRow;
+class TkvGant_ComBasic;
+class TObject;
+
+class TGantRow : public TkvExposable {
+public:
+    // Layers above this are refused: a host's huge layer number must not
+    // allocate lists until memory runs out.
+    static constexpr int MaxLayer = 1024;
+
+    TGantRow(TGantRowList* RowList, TkvDataEntity_GridTreeNode* GridNode, TkvDataEntity_Tree* TreeNode);
+
+    // Lets the layers go (each item reports its deletion) and forgets the
+    // control; the row then answers from its own fields only.
+    void Detach() override;
+
+    // ---- Layers ----
+    TkvDataList_GantRow* AddLayer();
+    // The layer at Index, made with every missing one before it; an index
+    // below 0 or above MaxLayer is an error.
+    TkvDataList_GantRow* Layer(int Index);
+    int LayerCount() const { return DataLists ? DataLists->Count() : 0; }
+    // Walks the items in drawing order (or backwards, hit-test order) until
+    // Visit answers true; returns that item or nil.
+    TkvDataEntity_GantTime* FindInDrawOrder(bool Backwards,
+                                            const std::function<bool(TkvDataEntity_GantTime*)>& Visit);
+
+    // ---- Geometry ----
+    bool IsVisible() const;
+    void UpdateRect();
+    bool ItemHorizontalExtent(TkvDataEntity_GantTime* Item, int32_t& Left, int32_t& Right);
+    bool ItemVerticalExtent(TkvDataEntity_GantTime* Item, int32_t& Top, int32_t& Bottom);
+    bool ItemRect(TkvDataEntity_GantTime* Item, TRect& R);
+    TkvDataEntity_GantTime* ItemAt(int X, int Y);
+    void DrawItems(TCanvas& Canvas);
+
+    // ---- Lanes ----
+    void SetUseSubCols(int N) { SubColCount = N; }
+    // An entry for a layer outside 0..9 is refused with an error.
+    void DataListOnSubCol(int theDataListIndex, int theSubColIndex);
+    // The table's entry for a layer; none beyond the table.
+    std::optional<int32_t> LaneOfLayer(int Layer) const;
+    bool CollisionDetect() const { return m_collisionDetect; }
+    void SetCollisionDetect(bool Value);
+    // Queues ComputeLanes while CollisionDetect is on and the row is in a chart.
+    void ScheduleLaneUpdate();
+    void ComputeLanes(TObject* Param = nullptr);
+    void StopLaneWorker() {}
+    // Whether a ComputeLanes call waits.
+    bool LaneUpdateQueued();
+
+    int32_t DrawLayerStart() const { return m_drawLayerStart; }
+    // Below 0 or above MaxLayer is an error.
+    void SetDrawLayerStart(int32_t Value);
+
+    // ---- Fields, with their values at creation ----
+    bool DragEnable = false;
+    TkvDataEntity_GridTreeNode* GridNode = nullptr; // not owned
+    bool TimeItems_CanMove = true;
+    bool TimeItems_CanChangeRow = true;
+    bool TimeItems_CanResize = true;
+    TColor TimeItems_SelectionColor = 0;
+    bool TimeItems_HasSelectHandles = true;
+    bool TimeItems_HasFocusRect = true;
+    bool LaneWaiting = false;
+    bool DataListOnSubColUse = true;
+    TkvDataList2lev* DataLists = nullptr;       // owned: DetachAndFree
+    TkvDataEntity_Tree* TreeNode = nullptr;     // not owned
+    TGantRowList* RowList = nullptr;            // not owned
+    TkvGant_ComBasic* Gantt = nullptr;          // not owned
+    TRect Rect{-1, -1, -1, -1};
+    int32_t SubColCount = 0;
+    std::array<int32_t, 10> DataListOnSubColTable{};
+    bool CollisionDetectBetweenLayers = false;
+    int32_t IncreaseRowHeightOnCollision_SuggestedHeightPerItem = 0;
+    bool IncreaseRowHeightOnCollision = false;
+
+    // The row's newest interface, without a reference added.
+    IkvGantRow3* Interface() { return &m_automation3; }
+    IUnknown* Identity() override { return static_cast<IkvGantRow3*>(&m_automation3); }
+
+protected:
+    ~TGantRow() override;
+    void* FindInterface(REFIID iid) override;
+
+private:
+    void CancelLaneUpdate();
+
+    int32_t m_drawLayerStart = 0;
+    bool m_collisionDetect = false;
+    bool m_detaching = false;
+    ExposableIdentity m_identity{*this};
+    GantRowAutomation<IGantRow> m_automation1{*this, *this};
+    GantRowAutomation<IkvGantRow2> m_automation2{*this, *this};
+    GantRowAutomation<IkvGantRow3> m_automation3{*this, *this};
+};
+
+} // namespace kv

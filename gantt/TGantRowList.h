@@ -1,0 +1,72 @@
+#pragma once
+// The rows of one Gantt control, in order of creation: tree rows and grid
+// rows side by side, of which only those of the shown kind are active.
+// Finding a node's row is a hash lookup, and finding the row at a height
+// searches only the rows the last paint placed.
+#include <unordered_map>
+#include <vector>
+
+#include "gantt/GantRowListAutomation.h"
+#include "gantt/TGantRow.h"
+#include "model/ExposableIdentity.h"
+
+namespace kv {
+
+class TkvGant_ComBasic;
+
+class TGantRowList : public TkvExposable {
+public:
+    explicit TGantRowList(TkvGant_ComBasic* Gantt) : Gantt(Gantt) {}
+
+    // Disposes of every row, the last first, and forgets the control.
+    void Detach() override;
+
+    int Count() const { return static_cast<int>(m_rows.size()); }
+    // Nil outside 0..Count-1.
+    TGantRow* GantRow(int Index) const;
+    // The first row with Rect.Top < Y < Rect.Bottom: the edge lines belong to no row.
+    TGantRow* FindRowFromY(int theYCoord) const;
+    TGantRow* FindRowFromTreeNode(const TkvDataEntity_Tree* theNode) const;
+    TGantRow* FindRowFromGridNode(const TkvDataEntity_GridTreeNode* theNode) const;
+    // The last row whose node carries that very object.
+    TGantRow* FindRowFromTreeNodeDataEntityUserReference(IDispatch* theUserReference) const;
+    TGantRow* AddRowFor(TkvDataEntity_Tree* TreeNode, TkvDataEntity_GridTreeNode* GridNode);
+    void RemoveRowFor(TkvDataEntity_Tree* TreeNode);
+    void RemoveRowForGridNode(TkvDataEntity_GridTreeNode* GridNode);
+
+    // Brings every active row's Rect up to date, visiting only the rows shown
+    // now or at the last paint; Shown is the rows now shown, top to bottom.
+    void UpdateRects(const std::vector<TGantRow*>& Shown);
+    // The rows placed by the last paint, top to bottom.
+    const std::vector<TGantRow*>& ShownRows() const { return m_shown; }
+    // Every row goes back to no rectangle (the kind of rows shown changed).
+    void ForgetRects();
+
+    TkvGant_ComBasic* Gantt = nullptr; // not owned
+
+    // The list's interface, without a reference added.
+    IGantRowList* Interface() { return &m_automation; }
+    IUnknown* Identity() override { return static_cast<IGantRowList*>(&m_automation); }
+
+protected:
+    ~TGantRowList() override;
+    void* FindInterface(REFIID iid) override {
+        if (iid == IGantRowList::Iid || iid == IDispatch::Iid) return static_cast<IGantRowList*>(&m_automation);
+        return m_identity.Find(iid);
+    }
+
+private:
+    void Dispose(TGantRow* Row);
+
+    std::vector<TGantRow*> m_rows; // owned: DetachAndFree
+    std::unordered_map<const TkvDataEntity_Tree*, TGantRow*> m_byTreeNode;
+    std::unordered_map<const TkvDataEntity_GridTreeNode*, TGantRow*> m_byGridNode;
+    std::vector<TGantRow*> m_shown;
+    // Rows made for a node that already had one: only then does a removal
+    // look for the node's next row.
+    int m_sharedTreeNodes = 0;
+    ExposableIdentity m_identity{*this};
+    GantRowListAutomation m_automation{*this, *this};
+};
+
+} // namespace kv

@@ -1,0 +1,18 @@
+#include "gantt/TkvDataEntity_GantTime.h"
+
+#include "gantt/TkvDataList_GantRow.h"
+
+namespace kv {
+
+TGantRow* TkvDataEntity_GantTime::Row() const {
+    auto* layer = dynamic_cast<TkvDataList_GantRow*>(GetOwner());
+    return layer ? layer->Row : nullptr;
+}
+
+void* TkvDataEntity_GantTime::FindInterface(REFIID iid) {
+    if (iid == IkvDataEntity_GantTime2::Iid || iid == IkvDataEntity_GantTime::Iid || iid == IDispatch::Iid)
+        return static_cast<IkvDataEntity_GantTime2*>(&m_automation);
+    return TkvDataEntity::FindInterface(iid);
+}
+
+} // namespace kv

@@ -1,0 +1,263 @@
+#pragma once
+// TkvGant_ComBasic: the Gantt chart. From left to right a tree listing the
+// rows (or a grid with a tree column), a splitter, the date scaler above the
+// Gantt area, and a vertical scroll bar. The control owns the chart's data:
+// the rows, every row's layers of time items (also reachable as one
+// three-level list), the link list and the list controllers through which
+// every change of them reaches it.
+#include <cstdint>
+#include <memory>
+
+#include "gantt/TGantRow.h"
+#include "gantt/TGantRowList.h"
+#include "gantt/TkvDataEntity_GantTime.h"
+#include "gantt/TkvDataEntity_Link.h"
+#include "gantt/TkvDataList_GantRow.h"
+#include "gantt/TkvGant_ComBasicParts.h"
+#include "model/TkvDataList3lev.h"
+#include "model/TkvListController.h"
+#include "paint/TGraphHintWindow.h"
+#include "paint/TSnapHandler.h"
+#include "platform/ui/TTimer.h"
+
+namespace kv {
+
+class TkvGant_ComBasic;
+
+enum TLinkShow { lsOneEndVisible, lsBothEndsVisible, lsAlways };
+enum TLinkStyle { tlsDefault, tlsMSProject, tlsUserDraw };
+enum TTimeItemAutoScroll { ttiaHorzAndVert, ttiaHorz, ttiaVert, ttiaNone };
+
+using TGantListEvent = TMethod<void(TkvGant_ComBasic* theGant, TkvDataList* theDataList)>;
+using TGantSelectionEvent =
+    TMethod<void(TkvGant_ComBasic* theGant, TkvDataList* theDataList, TkvDataEntity* theDataEntity)>;
+using TGantEntityEvent = TMethod<void(TkvGant_ComBasic* theGant, TkvDataEntity* theDataEntity)>;
+using TGantVirtualUnLoadEvent =
+    TMethod<void(TkvGant_ComBasic* theGant, TkvDataEntity* theDataEntity, bool& CanUnload)>;
+using TOnHintInfo =
+    TMethod<void(TkvDataEntity* theObject, TDateTime theStart, TDateTime theStop, TDateTime theLength)>;
+using TOnKeyNavigateDataList = TMethod<int(TkvGant_ComBasic* theGant, TGantRow* theGantRow)>;
+using TOnScalerChange = TMethod<void(TkvGant_ComBasic* theGant, TDateTime theStart, TDateTime theStop)>;
+using TOnAlignNeed = TMethod<void(TObject* caller, TDateTime theStart, TDateTime theStop, int theWidth)>;
+using TOnRealignScrollbar =
+    TMethod<void(TkvGant_ComBasic* theGant, int Position, int Min, int Max, int PageSize, bool Enabled)>;
+using TGantDrawEvent = TMethod<void(TkvGant_ComBasic* theGant, TRect aRect, TCanvas* theCanvas)>;
+using TOnUserDrawTime =
+    TMethod<void(TkvGant_ComBasic* theGant, TkvDataEntity* theDataEntity, TCanvas* theCanvas, TRect theRect)>;
+using TOnDependencyAction = TMethod<void(TkvDataEntity* theFirst, TkvDataEntity* theSecond)>;
+using TOnCollisionDetected =
+    TMethod<void(TkvGant_ComBasic* theGant, TkvDataEntity* theDataEntity, int theNewSubColPosition)>;
+using TGantRowHook = TMethod<void(TGantRowList* theRowList, TGantRow* theRow)>;
+using TGantTimeInfoPushHook = TMethod<void(TkvGant_ComBasic* theGant, TkvDataEntity_GantTime* theItem)>;
+using TCreateGantRowHook = TMethod<TGantRow*(TGantRowList* theRowList, TkvDataEntity_Tree* theTreeNode,
+                                             TkvDataEntity_GridTreeNode* theGridNode)>;
+
+class TkvGant_ComBasic : public TkvGant_ComBasicParts {
+public:
+    explicit TkvGant_ComBasic(TComponent* AOwner);
+    ~TkvGant_ComBasic() override;
+
+    // ---- Data (owned) ----
+    TGantRowList* RowList = nullptr;       // DetachAndFree
+    TkvDataList3lev* AllTimeItems = nullptr; // DetachAndFree
+    TkvDataList* LinkList = nullptr;       // DetachAndFree
+    std::unique_ptr<TkvListController> TimeItemController;
+    std::unique_ptr<TkvListController> LinkController;
+    const TkvEntityClass* TimeItemClass = nullptr;
+    const TkvEntityClass* LinkClass = nullptr;
+    TGraphHintWindow* HintWindow = nullptr; // owned through the component list; nil at design time
+    std::unique_ptr<TSnapHandler> SnapHandler;
+    TTimer* VertAutoScrollTimer = nullptr; // owned through the component list
+
+    // ---- Stored properties ----
+    bool UseGridNotTree() const { return m_useGridNotTree; }
+    void SetUseGridNotTree(bool Value);
+    TColor GantBackColor() const { return m_gantBackColor; }
+    void SetGantBackColor(TColor Value);
+    TColor GantPyjamasColor() const { return m_gantPyjamasColor; }
+    void SetGantPyjamasColor(TColor Value);
+    bool VerticalPyjamas() const { return m_verticalPyjamas; }
+    void SetVerticalPyjamas(bool Value);
+    TLinkShow LinkShow() const { return m_linkShow; }
+    void SetLinkShow(TLinkShow Value);
+    bool GridVerticalScrollOutOfGrid() const { return m_gridVerticalScrollOutOfGrid; }
+    void SetGridVerticalScrollOutOfGrid(bool Value);
+    int ScalerHeight() const { return itsDateScaler->Height(); }
+    void SetScalerHeight(int Value);
+    void SetUseTabSheets(bool Value);
+    // 2 x 2 checker of the back and pyjamas colours; owned.
+    HBITMAP PyjamasBitmap() const { return m_pyjamasBitmap; }
+
+    bool MoveInTimeWhenMoveRow = false;
+    bool MoveOver12Then24 = false;
+    bool DrawShortLines = false;
+    bool DrawLongLines = true;
+    bool TodayLineOnOff = false;
+    TColor TodayLineColor = 0;
+    TLinkStyle DefaultLinkStyle = tlsDefault;
+    TColor DefaultLinkColor = 0xFF0000;
+    int DefaultLinkPenWidth = 0;
+    TCursor DefaultLinkCursor = -21;
+    TCursor CursorGantArea = -2;
+    bool StartDragWhenTimeMoveOutside = false;
+    TTimeItemAutoScroll TimeItemAutoScroll = ttiaHorzAndVert;
+    bool FavourMoveOverResizeOnSmallTimeItems = false;
+    int HdcToUseOnNewPage = 0;
+    std::unique_ptr<TFont> FontTimeItemStyle1, FontTimeItemStyle2, FontTimeItemStyle3;
+    // The height of the last tree row measured; the stripes use it where no row is.
+    int LastRowHeight = 18;
+    // The vertical offset of the page being printed; 0 on screen.
+    int PrintPageOffsetY = 0;
+
+    // ---- Events ----
+    TGantListEvent OnContentChanged_GantTime;
+    TGantSelectionEvent OnSelectionChanged_GantTime;
+    TGantEntityEvent OnDeleteItem_GantTime, OnInsertItem_GantTime, OnValueChanged_GantTime,
+        OnBeforeCanEditItem_GantTime, OnVirtualLoad_GantTime;
+    TGantVirtualUnLoadEvent OnVirtualUnLoad_GantTime;
+    TGantEntityEvent OnClickGantArea, OnRightClickGantArea, OnDblClickGantArea;
+    TMouseEvent OnGantAreaMouseDown, OnGantAreaMouseUp;
+    TMouseMoveEvent OnGantAreaMouseMove;
+    TStartDragEvent OnGantAreaStartDrag;
+    TDragDropEvent OnGantAreaDragDrop;
+    TDragOverEvent OnGantAreaDragOver;
+    TOnDependencyAction OnDependencyAction;
+    TOnHintInfo OnHintInfo;
+    TOnKeyNavigateDataList OnKeyNavigateDataList;
+    TOnScalerChange OnScalerChange;
+    TOnAlignNeed OnAlignNeed;
+    TOnRealignScrollbar OnRealignScrollbar;
+    TNotifyEvent OnGridTopLeftChanged;
+    TGantDrawEvent OnUserDrawBackground, OnUserDrawForeground;
+    TOnUserDrawTime OnUserDrawTime;
+    TOnCollisionDetected OnCollisionDetected;
+    TOnPrintResizeFont OnPrintResizeFont;
+
+    // Events that live in the tree.
+    TOnContentChanged& OnContentChanged_Tree() { return itsTree->OnContentChanged; }
+    TOnSelectionChanged& OnSelectionChanged_Tree() { return itsTree->OnSelectionChanged; }
+    TOnDeleteItem& OnDeleteItem_Tree() { return itsTree->OnDeleteItem; }
+    TOnInsertItem& OnInsertItem_Tree() { return itsTree->OnInsertItem; }
+    TOnInfoPush& OnValueChanged_Tree() { return itsTree->OnValueChanged; }
+    TOnBeforeCanEditItem& OnBeforeCanEditItem_Tree() { return itsTree->OnBeforeCanEditItem; }
+
+    // ---- Hooks ----
+    TGantRowHook OnAfterAddGantRow, OnBeforeFreeGantRow;
+    TGantTimeInfoPushHook OnGantTimeInfoPush;
+    TCreateGantRowHook OnCreateGantRow;
+
+    // ---- Operations ----
+    void BeginUpdate();
+    void EndUpdate();
+    void ClearSelections();
+    void SetScaleAndTree(TDateTime theStart, TDateTime theStop, int theWidth);
+    void MakeSureAllVisibleInTree();
+    void Realign();
+    void RefreshOthers(TObject* Except);
+    void Repaint() override;
+    TkvDataEntity_GantTime* CurrentItem() const { return m_currentItem; }
+    void SetCurrentItem(TkvDataEntity_GantTime* Item);
+    // The item under the last mouse press; nil when none.
+    TkvDataEntity_GantTime* MouseDownItem() const { return m_mouseDownItem; }
+
+    // ---- Time items and rows ----
+    // Nil when the node has no row; a layer below 0 or above the row's limit is an error.
+    TkvDataEntity_GantTime* AddTimeItem(TGantRow* Row, int Layer);
+    TkvDataEntity_GantTime* AddGantTime(TkvDataEntity_Tree* Node, int Layer);
+    void RemoveTimeItem(TkvDataEntity_GantTime* Item);
+    TkvDataEntity_GantTime* ItemAt(int X, int Y);
+    // (-1, -1, -1, -1) when the item has no rectangle.
+    TRect ItemRect(TkvDataEntity_GantTime* Item);
+    TGantRow* TreeNodeToGantRow(TkvDataEntity_Tree* Node) { return RowList->FindRowFromTreeNode(Node); }
+    // The grid tree's node events: codes 0 and 6 add the node's row, 1 and 5
+    // remove it; every code repaints.
+    void GridTreeChange(int Code, TkvDataEntity_GridTreeNode* Node);
+    // Whether rows of this kind are the ones shown.
+    bool RowIsActive(const TGantRow* Row) const;
+
+    // ---- Paint ----
+    void PaintGantArea(TObject* Sender);
+    virtual void DrawBackground();
+    virtual void DrawTimeItem(TkvDataEntity_GantTime* Item, const TRect& R);
+    bool IsDestroying() const { return m_destroying; }
+
+    // ---- Tree scroll synchronisation ----
+    void RequestScrollSync();
+    void ScrollSync(TObject* Param = nullptr);
+    void UpdateScrollBars();
+    bool InsideSetScaleAndTree() const { return m_inSetScaleAndTree; }
+
+    // ---- Factories, in slot order ----
+    virtual TkvDateScaler* CreateDateScaler();
+    virtual TGantTree* CreateTree();
+    virtual TGantRowList* CreateRowList();
+    virtual TkvDataList* CreateLinkList();
+    virtual TGantRow* CreateRow(TkvDataEntity_Tree* TreeNode, TkvDataEntity_GridTreeNode* GridNode);
+    virtual TkvDataList_GantRow* CreateLayerList();
+    virtual TkvDataList2lev* CreateTwoLevelList();
+    virtual TkvDataList3lev* CreateThreeLevelList();
+    virtual void InitConstruction();
+    virtual TkvGrid* CreateGrid();
+    virtual void FullConstruction();
+
+    // ---- The Gantt area's drag and drop ----
+    virtual void GantAreaStartDrag(TObject* Sender, TDragObject*& DragObject);
+    virtual void GantAreaDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    virtual void GantAreaDragDrop(TObject* Sender, TObject* Source, int X, int Y);
+    virtual void GantAreaEndDrag(TObject* Sender, TObject* Target, int X, int Y);
+    virtual void BeforeCanEditLink(TkvDataEntity* Link) {}
+
+    // ---- Time-item controller handlers ----
+    virtual void HandleInsertItem(TkvDataEntity* Item);
+    virtual void HandleDeleteItem(TkvDataEntity* Item);
+    virtual void HandleContentChanged(TkvDataList* List);
+    virtual void HandleSelectionChanged(TkvDataList* List, TkvDataEntity* Item);
+    virtual void HandleInfoPush(TkvDataEntity* Item);
+    virtual void HandleBeforeCanEditItem(TkvDataEntity* Item);
+    virtual void HandleVirtualLoad(TkvDataEntity* Item);
+    virtual void HandleVirtualUnLoad(TkvDataEntity* Item, bool& CanUnload);
+
+    // Deletes every link that starts or ends at Item, the last first.
+    void DeleteLinksOf(TkvDataEntity* Item);
+
+    // The hint window's text for an item: start, stop and length, one a line.
+    void HintText(TControl* Hint, TObject* Item);
+
+protected:
+    void GantAreaDblClick(TObject* Sender);
+    void GantAreaMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+    void GantAreaMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void GantAreaMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void GantAreaMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ScalerChanged(TObject* Sender);
+    void PanelResized(TObject* Sender);
+    void SplitterMoved(TObject* Sender) {}
+    void ScrollBarScrolled(TObject* Sender, TScrollCode Code, int& Position);
+    void ForwardPrintResizeFont(TkvOffscreenPaint* caller, int& FontSize, bool& DefaultResize);
+
+private:
+    void RebuildPyjamasBitmap();
+    void WireTimeItemController();
+
+    bool m_useGridNotTree = false;
+    TColor m_gantBackColor = 0xC0C0C0;
+    TColor m_gantPyjamasColor = 0x808080;
+    bool m_verticalPyjamas = false;
+    TLinkShow m_linkShow = lsOneEndVisible;
+    bool m_gridVerticalScrollOutOfGrid = false;
+    HBITMAP m_pyjamasBitmap = 0;
+    TkvDataEntity_GantTime* m_currentItem = nullptr;   // not owned; cleared when it goes
+    TkvDataEntity_GantTime* m_mouseDownItem = nullptr; // not owned; cleared when it goes
+    bool m_inSetScaleAndTree = false;
+    // A change notice the scaler owes for a range SetScaleAndTree set.
+    bool m_scaleAndTreeNoticeOwed = false;
+    TDateTime m_scalerStartAtLastPaint = 0;
+    int m_gridHeaderHeight = 0;
+    bool m_destroying = false;
+    bool m_constructed = false;
+    // The tree's scroll state at the last synchronisation.
+    int m_syncMin = 0, m_syncMax = 0, m_syncPos = 0;
+    bool m_scrollBarDriving = false;
+};
+
+} // namespace kv
