@@ -178,7 +178,7 @@ void TAxisContentList::EnsureLoadedImpl(int Index, bool MayReset) {
     } else {
         return;
     }
-    if (MayReset && hi - lo + LoadedCount() > kMaxLoaded) {
+    if (MayReset && HoldWindow == 0 && hi - lo + LoadedCount() > kMaxLoaded) {
         ResetWindow();
         Index = std::min(Index, Count() - 1);
         if (LoadedCount() == m_fixedCount) {
@@ -263,6 +263,7 @@ bool TAxisContentList::CanUnload(TAxisContentItem* Item) {
 }
 
 void TAxisContentList::UnloadFar() {
+    if (HoldWindow > 0) return;
     for (bool front : {true, false}) {
         for (;;) {
             if (LoadedCount() <= m_fixedCount) break;
@@ -417,6 +418,61 @@ void TAxisContentList::ClearFrom(int Pos) {
     }
     LastLoadedLo = LastLoadedHi = -1;
     m_ownerCell->ClampOrigin(rows);
+    StructureChanged();
+}
+
+TAxisContentItem* TAxisContentList::InsertFixed(int Index) {
+    if (LoadNesting > 0) throw Exception("Not allowed to add items during load");
+    CheckIndex(Index, m_fixedCount);
+    auto item = std::make_unique<TAxisContentItem>(this);
+    TAxisContentItem* raw = item.get();
+    raw->m_index = Index;
+    m_items.insert(m_items.begin() + Index, std::move(item));
+    ++m_fixedCount;
+    MarkRenumber(Index);
+    if (LastLoadedLo >= 0) ++LastLoadedLo, ++LastLoadedHi;
+    m_ownerCell->Matrix().InsertItem(this, Index);
+    m_ownerCell->ClampOrigin(IsRowAxis());
+    StructureChanged();
+    return raw;
+}
+
+void TAxisContentList::RemoveLastFixed() {
+    if (m_fixedCount == 0) return;
+    const int index = m_fixedCount - 1;
+    RemoveAt(index);
+    --m_fixedCount;
+    MarkRenumber(index);
+    if (LastLoadedLo > index) --LastLoadedLo;
+    if (LastLoadedHi > index) --LastLoadedHi;
+    if (LastLoadedHi < LastLoadedLo) LastLoadedLo = LastLoadedHi = -1;
+    m_ownerCell->OriginItemRemoved(IsRowAxis(), index);
+    m_ownerCell->ClampOrigin(IsRowAxis());
+    StructureChanged();
+}
+
+void TAxisContentList::Reorder(int Index, const std::vector<TAxisContentItem*>& Items) {
+    if (Items.empty()) return;
+    const int first = IndexToPos(Index);
+    const int n = static_cast<int>(Items.size());
+    if (!IsLoaded(Index) || first + n > LoadedCount()) throw Exception("Reorder: items not loaded");
+    Renumber();
+    std::vector<int> from(n);
+    std::vector<char> taken(n, 0);
+    for (int i = 0; i < n; ++i) {
+        const int pos = IndexToPos(Items[i]->m_index) - first;
+        if (pos < 0 || pos >= n || taken[pos] || m_items[first + pos].get() != Items[i])
+            throw Exception("Reorder: not a permutation of the loaded items");
+        taken[pos] = 1;
+        from[i] = pos;
+    }
+    std::vector<std::unique_ptr<TAxisContentItem>> old(n);
+    for (int i = 0; i < n; ++i)
+        old[i] = std::move(m_items[first + i]);
+    for (int i = 0; i < n; ++i)
+        m_items[first + i] = std::move(old[from[i]]);
+    m_ownerCell->Matrix().Reorder(this, first, from);
+    MarkRenumber(Index);
     StructureChanged();
 }
 

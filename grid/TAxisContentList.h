@@ -52,6 +52,15 @@ public:
     void Move(int FromIndex, int ToIndex);
     void ClearFrom(int Pos);
     void Clear() { ClearFrom(m_fixedCount); }
+    // Adds a fixed item at Index (at most FixedCount) and counts it fixed,
+    // also while items at the front are unloaded.
+    TAxisContentItem* InsertFixed(int Index);
+    // Deletes the last fixed item while it is still fixed, so that no
+    // unloaded item takes its place first.
+    void RemoveLastFixed();
+    // Puts the loaded items from Index on in the order given: Items holds
+    // exactly the loaded items of that stretch. Their cells go with them.
+    void Reorder(int Index, const std::vector<TAxisContentItem*>& Items);
 
     void EnsureLoaded(int Index);
     // Unloads what the host lets go from both ends, up to the items in view,
@@ -78,6 +87,9 @@ public:
     int LastLoadedHi = -1;
     bool LastLoadAtFront = false;
     int LoadNesting = 0;
+    // While above 0, loading never resets the window and nothing is
+    // unloaded: a caller collects items it is about to use.
+    int HoldWindow = 0;
     bool RenumberPending = false;
     int RenumberFrom = 0;
 

@@ -147,6 +147,30 @@ void TCellMatris::MoveItem(const TAxisContentList* Axis, int FromPos, int ToPos)
     Changed();
 }
 
+void TCellMatris::Reorder(const TAxisContentList* Axis, int First, const std::vector<int>& From) {
+    const int n = static_cast<int>(From.size());
+    auto permute = [&](TColumn& slots) {
+        if (First + n > static_cast<int>(slots.size())) return;
+        std::vector<std::unique_ptr<TBabCell>> old(n);
+        for (int i = 0; i < n; ++i)
+            old[i] = std::move(slots[First + i]);
+        for (int i = 0; i < n; ++i)
+            slots[First + i] = std::move(old[From[i]]);
+    };
+    if (Axis == &m_owner->YAxis()) {
+        for (auto& column : m_columns)
+            permute(*column);
+    } else if (Axis == &m_owner->XAxis()) {
+        if (First + n > ColumnCount()) return;
+        std::vector<std::unique_ptr<TColumn>> old(n);
+        for (int i = 0; i < n; ++i)
+            old[i] = std::move(m_columns[First + i]);
+        for (int i = 0; i < n; ++i)
+            m_columns[First + i] = std::move(old[From[i]]);
+    }
+    Changed();
+}
+
 bool TCellMatris::AnySelectedIn(const TAxisContentList* Axis, int Index) const {
     if (Axis == &m_owner->XAxis()) return AnySelectedInColumn(Index);
     if (Axis == &m_owner->YAxis()) return AnySelectedInRow(Index);
