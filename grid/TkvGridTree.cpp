@@ -198,7 +198,19 @@ void TkvGridTree::ContentChanged(TkvDataList* List) {
 
 void TkvGridTree::CountChanged(TkvDataList* List) {
     if (!m_gridCell || List != m_rootList) return;
-    if (m_rootList->Count() == 0) m_gridCell->YAxis().Clear();
+    TAxisContentList& axis = m_gridCell->YAxis();
+    if (m_rootList->Count() == 0) {
+        axis.Clear();
+        return;
+    }
+    // Every top-level item owns one row, loaded or not: items the list was
+    // told of without objects get unloaded rows.
+    int deeper = 0;
+    for (int pos = axis.FixedCount(); pos < axis.LoadedCount(); ++pos)
+        if (TkvDataEntity_GridTreeNode* node = TkvGrid::NodeOfItem(axis.ItemAtPos(pos)); node && node->Parent())
+            ++deeper;
+    const int missing = m_rootList->Count() - (axis.Count() - axis.FixedCount() - deeper);
+    if (missing > 0) axis.AppendVirtual(missing);
 }
 
 int TkvGridTree::EntityCompare(TkvDataEntity* Entity1, TkvDataEntity* Entity2) {

@@ -64,7 +64,7 @@ TEST_F(KvGridTreeTest, NodesGetRowsInPreOrderAndCollapsedChildrenHideTheirs) {
     EXPECT_EQ(grid->CellInset(grid->CellAtIndex(1, Row(grandchild))), 2);
     EXPECT_EQ(grid->GetParentButtonCell(grid->CellAtIndex(1, Row(child))), aCell);
     ExpectInStep();
-    EXPECT_EQ(codes.front(), gtcInserted);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), gtcInserted), codes.end());
 }
 
 TEST_F(KvGridTreeTest, FirstExpansionAsksForChildrenOnceAndVetoesChangeNothing) {

@@ -369,7 +369,7 @@ TEST_F(KvGridSubGridTest, SubGridCellsAreBuiltFromTheirDefinition) {
 TEST_F(KvGridSubGridTest, AContextSensitiveNameOfNoDefinitionGivesAnEmptyGridCell) {
     sub->OnContextSensitiveSubGrid = TOnContextSensitiveSubGrid::Closure(
         [](TkvGrid*, TAxisContentItem* row, TkvGrid_Column*, std::string& name) {
-            if (row->Index() == 2) name = "none";
+            if (row->Index() == 3) name = "none";
         });
     AddRow({"c"});
     TBabGridCell* cell = GridCellAt(3);
