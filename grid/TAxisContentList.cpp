@@ -437,6 +437,36 @@ TAxisContentItem* TAxisContentList::InsertFixed(int Index) {
     return raw;
 }
 
+TAxisContentItem* TAxisContentList::InsertLoaded(int Index, TkvDataEntity* Node) {
+    const int pos = IndexToPos(Index);
+    if (Index < FirstLoadedIndex() || pos > LoadedCount())
+        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+    auto item = std::make_unique<TAxisContentItem>(this);
+    TAxisContentItem* raw = item.get();
+    raw->Node = Node;
+    raw->m_index = Index;
+    m_items.insert(m_items.begin() + pos, std::move(item));
+    MarkRenumber(Index);
+    if (LastLoadedLo >= Index) ++LastLoadedLo;
+    if (LastLoadedHi >= Index - 1 && LastLoadedLo >= 0) ++LastLoadedHi;
+    m_ownerCell->Matrix().InsertItem(this, pos);
+    return raw;
+}
+
+void TAxisContentList::InsertVirtual(int Index) {
+    CheckIndex(Index, Count());
+    if (Index <= FirstLoadedIndex() && Index >= m_fixedCount && (Index < FirstLoadedIndex() || LoadedCount() > m_fixedCount)) {
+        ++VirtualBefore;
+        MarkRenumber(m_fixedCount);
+        if (LastLoadedLo >= 0) ++LastLoadedLo, ++LastLoadedHi;
+    } else if (Index >= VirtualBefore + LoadedCount()) {
+        ++VirtualAfter;
+    } else {
+        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+    }
+    StructureChanged();
+}
+
 void TAxisContentList::RemoveLastFixed() {
     if (m_fixedCount == 0) return;
     const int index = m_fixedCount - 1;

@@ -55,6 +55,12 @@ public:
     // Adds a fixed item at Index (at most FixedCount) and counts it fixed,
     // also while items at the front are unloaded.
     TAxisContentItem* InsertFixed(int Index);
+    // Puts a loaded item in at Index, within the loaded zone or right behind
+    // it; allowed while a load runs, for rows that belong to a loaded one.
+    TAxisContentItem* InsertLoaded(int Index, TkvDataEntity* Node);
+    // Counts one more unloaded item at Index, which must lie in front of or
+    // behind the loaded zone.
+    void InsertVirtual(int Index);
     // Deletes the last fixed item while it is still fixed, so that no
     // unloaded item takes its place first.
     void RemoveLastFixed();

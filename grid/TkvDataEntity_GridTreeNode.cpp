@@ -142,33 +142,7 @@ void TkvDataEntity_GridTreeNode::SetSelectedImageIndex(int32_t Value) {
 }
 
 void TkvDataEntity_GridTreeNode::CreateRow() {
-    TkvGridTree* tree = Tree();
-    if (!tree || !tree->GridCell() || RowItem) return;
-    TAxisContentList& axis = tree->GridCell()->YAxis();
-    TkvDataEntity_GridTreeNode* previous = PrevPreOrder();
-    int index = axis.FixedCount();
-    if (previous) {
-        if (!previous->RowItem) {
-            // The place lies in an unloaded stretch: only a top-level node
-            // counts there, as one unloaded row.
-            if (!Parent()) axis.AppendVirtual(1);
-            return;
-        }
-        index = previous->RowItem->Index() + 1;
-    }
-    TkvDataEntity_GridTreeNode* before = tree->CreatingRowFor;
-    tree->CreatingRowFor = this;
-    TAxisContentItem* item;
-    try {
-        item = axis.Insert(index, this);
-    } catch (...) {
-        tree->CreatingRowFor = before;
-        throw;
-    }
-    tree->CreatingRowFor = before;
-    RowItem = item;
-    item->Node = this;
-    if (!IsShown()) item->SetHidden(true);
+    if (TkvGridTree* tree = Tree(); tree && !RowItem) tree->Relocate(this);
 }
 
 void TkvDataEntity_GridTreeNode::UpdateRowVisibility() {

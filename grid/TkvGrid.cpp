@@ -21,10 +21,11 @@ TkvGrid::TkvGrid(TComponent* AOwner) : TBabGridView_Custom(AOwner) {
 
 TkvGrid::~TkvGrid() {
     m_destroying = true;
-    // The cells go first: their data still asks the definitions and trees.
+    if (m_rootTree) m_rootTree->UnbindRows();
+    m_rootTree.reset();
+    // The cells go next: their data still asks the definitions.
     Root().YAxis().ClearFrom(0);
     Root().XAxis().ClearFrom(0);
-    m_rootTree.reset();
     FreeColumns();
 }
 

@@ -148,8 +148,9 @@ void TkvGridTree::RefreshRows() {
 void TkvGridTree::InsertItem(TkvDataEntity* Entity) {
     TkvDataEntity_GridTreeNode* node = AsNode(Entity);
     if (!node) return;
+    ComPtr<TkvDataEntity_GridTreeNode> alive(node);
     m_handledList = node->GetOwner();
-    node->CreateRow();
+    Relocate(node);
     Change(gtcInserted, node);
     if (OnNodeInserted) OnNodeInserted(this, node);
     TkvDataEntity_GridTreeNode* parent = node->Parent();
@@ -162,6 +163,10 @@ void TkvGridTree::DeleteItem(TkvDataEntity* Entity) {
     m_handledList = node->GetOwner();
     if (OnNodeDeleting) OnNodeDeleting(this, node);
     Change(gtcDeleting, node);
+    // A node the list only releases keeps its unloaded row.
+    const bool released = node == m_releasing;
+    m_releasing = nullptr;
+    if (!released && m_handledList == m_rootList) RebalanceUnloaded();
 }
 
 void TkvGridTree::SelectionChanged(TkvDataList*, TkvDataEntity* Entity) {
@@ -191,9 +196,10 @@ void TkvGridTree::ContentChanged(TkvDataList* List) {
     }
     if (Sorting || !m_gridCell || !List) return;
     // A sort of the list: the rows follow their nodes.
-    if (RowsInListOrder(List)) return;
-    for (int p = 0; p < List->WindowSize(); ++p)
-        if (auto* node = AsNode(List->GetItem(List->VirtualBefore() + p))) PlaceRows(node);
+    if (!RowsInListOrder(List))
+        for (int p = 0; p < List->WindowSize(); ++p)
+            if (auto* node = AsNode(List->GetItem(List->VirtualBefore() + p))) Relocate(node);
+    if (List == m_rootList) RebalanceUnloaded();
 }
 
 void TkvGridTree::CountChanged(TkvDataList* List) {
@@ -203,14 +209,7 @@ void TkvGridTree::CountChanged(TkvDataList* List) {
         axis.Clear();
         return;
     }
-    // Every top-level item owns one row, loaded or not: items the list was
-    // told of without objects get unloaded rows.
-    int deeper = 0;
-    for (int pos = axis.FixedCount(); pos < axis.LoadedCount(); ++pos)
-        if (TkvDataEntity_GridTreeNode* node = TkvGrid::NodeOfItem(axis.ItemAtPos(pos)); node && node->Parent())
-            ++deeper;
-    const int missing = m_rootList->Count() - (axis.Count() - axis.FixedCount() - deeper);
-    if (missing > 0) axis.AppendVirtual(missing);
+    RebalanceUnloaded();
 }
 
 int TkvGridTree::EntityCompare(TkvDataEntity* Entity1, TkvDataEntity* Entity2) {
@@ -231,7 +230,7 @@ void TkvGridTree::ItemMoved(TkvDataEntity* Entity, int, int) {
     TkvDataEntity_GridTreeNode* node = AsNode(Entity);
     if (!node || Sorting) return;
     Change(gtcMoved, node);
-    PlaceRows(node);
+    Relocate(node);
 }
 
 void TkvGridTree::ItemLeaving(TkvDataEntity* Entity) {
@@ -243,6 +242,7 @@ void TkvGridTree::ItemLeaving(TkvDataEntity* Entity) {
 void TkvGridTree::ItemArrived(TkvDataEntity* Entity) {
     TkvDataEntity_GridTreeNode* node = AsNode(Entity);
     if (!node) return;
+    ComPtr<TkvDataEntity_GridTreeNode> alive(node);
     m_handledList = node->GetOwner();
     TkvDataEntity_GridTreeNode* parent = node->Parent();
     // A node cannot become its own descendant: it goes back where it was.
@@ -254,14 +254,14 @@ void TkvGridTree::ItemArrived(TkvDataEntity* Entity) {
         return;
     }
     m_leaving = nullptr;
-    if (m_gridCell && m_gridCell->Parent == nullptr && node->Tree() != this) return;
-    PlaceRows(node);
+    Relocate(node);
+    if (parent) RebalanceUnloaded(); // it may have left the top level
 }
 
 void TkvGridTree::VirtualLoad(TkvDataEntity* Entity) {
     TkvDataEntity_GridTreeNode* node = AsNode(Entity);
     if (!node) return;
-    if (!m_inBindLoadedRow && node->Parent()) node->CreateRow();
+    if (!m_inBindLoadedRow && node->Parent()) Relocate(node);
     Change(gtcMaterialised, node);
 }
 
@@ -272,6 +272,7 @@ void TkvGridTree::VirtualUnLoad(TkvDataEntity* Entity, bool& CanUnload) {
     if (TkvDataList* children = node->ExistingChildList()) materialisedChildren = children->WindowSize() > 0;
     if (materialisedChildren) return;
     CanUnload = true;
+    m_releasing = node;
     Change(gtcReleasable, node);
 }
 
@@ -280,63 +281,192 @@ void TkvGridTree::VirtualUnLoad(TkvDataEntity* Entity, bool& CanUnload) {
 void TkvGridTree::PlaceRows(TkvDataEntity_GridTreeNode* Node) {
     if (!Node || !m_gridCell) return;
     TAxisContentList& axis = m_gridCell->YAxis();
-    if (Node->RowItem) {
-        TkvDataEntity_GridTreeNode* previous = Node->PrevPreOrder();
-        int target = axis.FixedCount() - 1;
-        bool known = true;
-        if (previous) {
-            if (previous->RowItem)
-                target = previous->RowItem->Index();
-            else
-                known = false; // the place lies among unloaded rows
-        }
-        if (known) {
-            const int from = Node->RowItem->Index();
-            const int to = from > target ? target + 1 : target;
-            if (to != from && to >= axis.FixedCount() && to < axis.Count()) axis.Move(from, to);
-        }
-        Node->UpdateRowVisibility();
+    if (!Node->RowItem) return;
+    ComPtr<TkvDataEntity_GridTreeNode> alive(Node);
+    TkvDataEntity_GridTreeNode* previous = Node->PrevPreOrder();
+    if (previous && !previous->RowItem) {
+        // The place lies among unloaded rows.
+        DropSubtreeRows(Node);
+        return;
     }
+    const int target = previous ? previous->RowItem->Index() : axis.FixedCount() - 1;
+    const int from = Node->RowItem->Index();
+    const int to = from > target ? target + 1 : target;
+    if (to != from && to >= axis.FixedCount() && to < axis.Count()) axis.Move(from, to);
+    Node->UpdateRowVisibility();
     if (TkvDataList* children = Node->ExistingChildList())
-        for (int p = 0; p < children->WindowSize(); ++p)
-            PlaceRows(AsNode(children->GetItem(children->VirtualBefore() + p)));
+        for (int p = 0; p < children->WindowSize(); ++p) {
+            TkvDataEntity_GridTreeNode* child = AsNode(children->GetItem(children->VirtualBefore() + p));
+            if (child && child->RowItem)
+                PlaceRows(child);
+            else
+                Relocate(child);
+        }
 }
 
-void TkvGridTree::BindLoadedRow(TAxisContentItem* Item) {
+void TkvGridTree::DropSubtreeRows(TkvDataEntity_GridTreeNode* Node) {
+    TAxisContentList& axis = m_gridCell->YAxis();
+    std::vector<TkvDataEntity_GridTreeNode*> nodes{Node};
+    ForEachNode(Node->ExistingChildList(), [&](TkvDataEntity_GridTreeNode* n) { nodes.push_back(n); });
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        TkvDataEntity_GridTreeNode* n = *it;
+        if (!n->RowItem) continue;
+        TAxisContentItem* row = n->RowItem;
+        n->RowItem = nullptr;
+        row->Node = nullptr;
+        axis.Delete(row->Index());
+    }
+}
+
+void TkvGridTree::Relocate(TkvDataEntity_GridTreeNode* Node) {
+    if (!Node || !m_gridCell || Node->Tree() != this) return;
+    // Walking the lists may let the list release the node itself.
+    ComPtr<TkvDataEntity_GridTreeNode> alive(Node);
+    TAxisContentList& axis = m_gridCell->YAxis();
+    TkvDataEntity_GridTreeNode* parent = Node->Parent();
+    // An unloaded neighbour is not materialised for this: its row is unloaded.
+    TkvDataList* list = Node->GetOwner();
+    const int own = Node->GetIndex();
+    const bool previousUnloaded = own > 0 && !list->IsMaterialised(own - 1);
+    TkvDataEntity_GridTreeNode* previous = previousUnloaded ? nullptr : Node->PrevPreOrder();
+    if (Node->Tree() != this) return;
+    // Where the node's row belongs, and whether that place is loaded.
+    bool loaded;
+    int index = axis.FixedCount();
+    if (previousUnloaded || (previous && !previous->RowItem)) {
+        loaded = false;
+    } else {
+        if (previous) index = previous->RowItem->Index() + 1;
+        if (parent)
+            loaded = parent->RowItem != nullptr;
+        else if (Node->RowItem)
+            loaded = previous || axis.VirtualBefore == 0;
+        else
+            loaded = axis.IsLoaded(index) || (index == axis.Count() && axis.VirtualAfter == 0);
+    }
+    if (!loaded) {
+        DropSubtreeRows(Node);
+    } else if (Node->RowItem) {
+        PlaceRows(Node);
+    } else {
+        TkvDataEntity_GridTreeNode* before = CreatingRowFor;
+        CreatingRowFor = Node;
+        try {
+            TAxisContentItem* row = axis.InsertLoaded(index, Node);
+            Node->RowItem = row;
+            if (!Node->IsShown()) row->SetHidden(true);
+            RestoreRows(Node, row, nullptr);
+        } catch (...) {
+            CreatingRowFor = before;
+            throw;
+        }
+        CreatingRowFor = before;
+    }
+    if (!parent) RebalanceUnloaded();
+}
+
+void TkvGridTree::RebalanceUnloaded() {
+    if (!m_gridCell || !m_rootList) return;
+    TAxisContentList& axis = m_gridCell->YAxis();
+    if (axis.LoadNesting > 0) return; // the load keeps the counts itself
+    // The unloaded rows are those of the top-level nodes before the first
+    // loaded one and behind the last loaded one.
+    TkvDataEntity_GridTreeNode* first = nullptr;
+    TkvDataEntity_GridTreeNode* last = nullptr;
+    for (int pos = axis.FixedCount(); pos < axis.LoadedCount() && !first; ++pos)
+        first = TopLevelOf(TkvGrid::NodeOfItem(axis.ItemAtPos(pos)));
+    for (int pos = axis.LoadedCount() - 1; pos >= axis.FixedCount() && !last; --pos)
+        last = TopLevelOf(TkvGrid::NodeOfItem(axis.ItemAtPos(pos)));
+    const int total = m_rootList->Count();
+    int before = axis.VirtualBefore, after;
+    if (first && last && first->GetOwner() == m_rootList && last->GetOwner() == m_rootList) {
+        before = first->GetIndex();
+        after = total - 1 - last->GetIndex();
+    } else {
+        before = std::min(before, total);
+        after = total - before;
+    }
+    while (axis.VirtualBefore > before)
+        axis.Delete(axis.FixedCount());
+    while (axis.VirtualBefore < before)
+        axis.InsertVirtual(axis.FirstLoadedIndex());
+    while (axis.VirtualAfter > after)
+        axis.Delete(axis.Count() - 1);
+    if (axis.VirtualAfter < after) axis.AppendVirtual(after - axis.VirtualAfter);
+}
+
+TkvDataEntity_GridTreeNode* TkvGridTree::RootNodeAt(int Index) {
+    // The node whose row is being made is not yet counted among the rows.
+    if (CreatingRowFor && !CreatingRowFor->Parent() && CreatingRowFor->GetOwner() == m_rootList &&
+        Index >= CreatingRowFor->GetIndex())
+        ++Index;
+    if (Index < 0 || Index >= m_rootList->Count()) return nullptr;
+    m_inBindLoadedRow = true;
+    TkvDataEntity_GridTreeNode* node;
+    try {
+        node = AsNode(m_rootList->GetItem(Index));
+    } catch (...) {
+        m_inBindLoadedRow = false;
+        throw;
+    }
+    m_inBindLoadedRow = false;
+    return node;
+}
+
+void TkvGridTree::BindLoadedRow(TAxisContentItem* Item, std::vector<TAxisContentItem*>* Restored) {
     if (!m_gridCell || !Item || Item->List != &m_gridCell->YAxis()) return;
     TAxisContentList& axis = *Item->List;
     const int index = Item->Index();
     TkvDataEntity_GridTreeNode* node = nullptr;
-    // A loaded row is the row of a top-level node: the one at its place.
+    bool found = false;
+    // A loaded row is the row of a top-level node: the one at its place,
+    // found from the nearest bound row.
     if (axis.LastLoadAtFront) {
-        TkvDataEntity_GridTreeNode* next = nullptr;
-        for (int i = index + 1; i < axis.Count() && axis.IsLoaded(i) && !next; ++i)
-            next = TkvGrid::NodeOfItem(axis.ItemAtPos(axis.IndexToPos(i)));
-        if ((next = TopLevelOf(next))) {
-            const int at = next->GetIndex() - 1;
-            node = at >= 0 ? AsNode(m_rootList->GetItem(at)) : nullptr;
+        for (int i = index + 1; i < axis.Count() && axis.IsLoaded(i) && !found; ++i) {
+            TkvDataEntity_GridTreeNode* next = TopLevelOf(TkvGrid::NodeOfItem(axis.ItemAtPos(axis.IndexToPos(i))));
+            if (!next || next == CreatingRowFor) continue;
+            found = true;
+            int at = next->GetIndex() - 1;
+            if (CreatingRowFor && CreatingRowFor->GetOwner() == m_rootList && at == CreatingRowFor->GetIndex()) --at;
+            if (at >= 0) node = AsNode(m_rootList->GetItem(at));
         }
-    } else if (index > axis.FixedCount()) {
-        TkvDataEntity_GridTreeNode* prev = nullptr;
-        for (int i = index - 1; i >= axis.FixedCount() && axis.IsLoaded(i) && !prev; --i)
-            prev = TkvGrid::NodeOfItem(axis.ItemAtPos(axis.IndexToPos(i)));
-        if ((prev = TopLevelOf(prev))) {
+    } else {
+        for (int i = index - 1; i >= axis.FixedCount() && axis.IsLoaded(i) && !found; --i) {
+            TkvDataEntity_GridTreeNode* prev = TopLevelOf(TkvGrid::NodeOfItem(axis.ItemAtPos(axis.IndexToPos(i))));
+            if (!prev || prev == CreatingRowFor) continue;
+            found = true;
             int at = prev->GetIndex() + 1;
-            node = at < m_rootList->Count() ? AsNode(m_rootList->GetItem(at)) : nullptr;
-            if (node == CreatingRowFor && at + 1 < m_rootList->Count()) node = AsNode(m_rootList->GetItem(at + 1));
+            if (CreatingRowFor && CreatingRowFor->GetOwner() == m_rootList && at == CreatingRowFor->GetIndex()) ++at;
+            if (at < m_rootList->Count()) node = AsNode(m_rootList->GetItem(at));
         }
     }
-    if (!node) {
-        const int at = std::min(index - axis.FixedCount(), m_rootList->Count() - 1);
-        m_inBindLoadedRow = true;
-        node = at >= 0 ? AsNode(m_rootList->GetItem(at)) : nullptr;
-        m_inBindLoadedRow = false;
-    }
+    if (!found) node = RootNodeAt(index - axis.FixedCount());
     if (!node || node == CreatingRowFor) throw Exception("No loadeditem found");
     if (node->RowItem) throw Exception("Unloaded or loaded?");
     Item->Node = node;
     node->RowItem = Item;
     if (!node->IsShown()) Item->SetHidden(true);
+    // Its descendants get their rows back, behind it.
+    RestoreRows(node, Item, Restored);
+}
+
+TAxisContentItem* TkvGridTree::RestoreRows(TkvDataEntity_GridTreeNode* Node, TAxisContentItem* After,
+                                           std::vector<TAxisContentItem*>* Restored) {
+    TkvDataList* children = Node->ExistingChildList();
+    if (!children) return After;
+    TAxisContentList& axis = m_gridCell->YAxis();
+    for (int p = 0; p < children->WindowSize(); ++p) {
+        TkvDataEntity_GridTreeNode* child = AsNode(children->GetItem(children->VirtualBefore() + p));
+        if (!child) continue;
+        if (!child->RowItem) {
+            TAxisContentItem* row = axis.InsertLoaded(After->Index() + 1, child);
+            child->RowItem = row;
+            if (!child->IsShown()) row->SetHidden(true);
+            if (Restored) Restored->push_back(row);
+        }
+        After = RestoreRows(child, child->RowItem, Restored);
+    }
+    return After;
 }
 
 void TkvGridTree::UnloadIntervalOfRow(TAxisContentItem* Item, int& Lo, int& Hi) {
@@ -353,12 +483,12 @@ void TkvGridTree::UnloadIntervalOfRow(TAxisContentItem* Item, int& Lo, int& Hi) 
 }
 
 void TkvGridTree::ReleaseRow(TAxisContentItem* Item, bool UnloadPerform, bool& CanUnload) {
-    if (!UnloadPerform || !CanUnload) return;
+    // A performed unload takes the row out whatever the host answers.
+    if (!UnloadPerform) return;
     TkvDataEntity_GridTreeNode* node = TkvGrid::NodeOfItem(Item);
     if (!node) return;
     Item->Node = nullptr;
     if (node->RowItem == Item) node->RowItem = nullptr;
-    if (TkvDataList* list = node->GetOwner(); list && !node->Parent()) list->Compact();
 }
 
 void TkvGridTree::KeepRowAsVirtual(TAxisContentItem* Item, bool& Keep) {

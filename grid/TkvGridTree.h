@@ -71,7 +71,12 @@ public:
 
     // Row operations of the grid.
     void PlaceRows(TkvDataEntity_GridTreeNode* Node);
-    void BindLoadedRow(TAxisContentItem* Item);
+    // Gives a node and its subtree rows at their place when that place is
+    // loaded, moving the rows they have, and takes them out otherwise.
+    void Relocate(TkvDataEntity_GridTreeNode* Node);
+    // Binds a loaded row to its node; the rows given back to the node's
+    // descendants are added to Restored.
+    void BindLoadedRow(TAxisContentItem* Item, std::vector<TAxisContentItem*>* Restored = nullptr);
     void UnloadIntervalOfRow(TAxisContentItem* Item, int& Lo, int& Hi);
     void ReleaseRow(TAxisContentItem* Item, bool UnloadPerform, bool& CanUnload);
     void KeepRowAsVirtual(TAxisContentItem* Item, bool& Keep);
@@ -112,7 +117,18 @@ private:
     void PlaceSubtree(TkvDataEntity_GridTreeNode* Node);
     // Whether a list's rows stand in the order of its nodes.
     bool RowsInListOrder(TkvDataList* List);
-    void RestoreRows(TkvDataEntity_GridTreeNode* Node, TAxisContentItem* After);
+    // Rows for the descendants of a node whose row was loaded again, behind
+    // After; answers the last row of the subtree.
+    TAxisContentItem* RestoreRows(TkvDataEntity_GridTreeNode* Node, TAxisContentItem* After,
+                                  std::vector<TAxisContentItem*>* Restored);
+    // The top-level node at a place of the rows.
+    TkvDataEntity_GridTreeNode* RootNodeAt(int Index);
+    // Takes the rows of a subtree out, for a node whose place lies among
+    // unloaded rows.
+    void DropSubtreeRows(TkvDataEntity_GridTreeNode* Node);
+    // Keeps one unloaded row for every top-level node in front of and behind
+    // the loaded rows.
+    void RebalanceUnloaded();
 
     TkvGrid* m_grid;           // not owned
     TBabGridCell* m_gridCell = nullptr; // not owned
@@ -124,6 +140,7 @@ private:
     // the tree has handled already.
     TkvDataList* m_handledList = nullptr;
     TkvDataEntity* m_leaving = nullptr;
+    TkvDataEntity* m_releasing = nullptr; // the node the list is about to release
     TkvDataList* m_leftList = nullptr;
     int m_leftIndex = -1;
 };

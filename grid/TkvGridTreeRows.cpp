@@ -55,9 +55,13 @@ int TkvGrid::CellInset(TBabCell* Cell) {
 }
 
 void TkvGrid::VirtualLoadItem(TBabGridCell* Caller, TAxisContentItem* Item, bool RowNotColumn) {
+    std::vector<TAxisContentItem*> restored;
     if (RowNotColumn)
-        if (TkvGridTree* tree = GridTreeOf(Caller)) tree->BindLoadedRow(Item);
+        if (TkvGridTree* tree = GridTreeOf(Caller)) tree->BindLoadedRow(Item, &restored);
     TBabGridView_Custom::VirtualLoadItem(Caller, Item, RowNotColumn);
+    // Rows given back to descendants are loaded rows to the host as well.
+    for (TAxisContentItem* row : restored)
+        TBabGridView_Custom::VirtualLoadItem(Caller, row, RowNotColumn);
 }
 
 void TkvGrid::VirtualUnloadItem(TBabGridCell* Caller, TAxisContentItem* Item, bool& CanUnload,
@@ -79,7 +83,7 @@ void TkvGrid::GetUnloadInterval(TBabGridCell* Caller, TAxisContentItem* Item, in
 }
 
 void TkvGrid::VirtualRangeRemoved(TBabGridCell* Caller, bool RowNotColumn, int& Hi, int& Lo) {
-    if (!RowNotColumn) return;
+    if (!RowNotColumn || Destroying()) return;
     if (TkvGridTree* tree = GridTreeOf(Caller); tree && tree->GridCell() == Caller)
         tree->DropRootNodes(&Caller->YAxis(), Lo, Hi);
 }
