@@ -122,6 +122,22 @@ void TkvGridTree::RemoveNode(TkvDataEntity_GridTreeNode* Node) {
     if (Node && Node->Tree() == this) Node->GetOwner()->Remove(Node);
 }
 
+TkvDataEntity_GridTreeNode* TkvGridTree::NodeAtShownRow(int N) {
+    if (!m_gridCell || N < 0) return nullptr;
+    TAxisContentList& axis = m_gridCell->YAxis();
+    const int visibleFixed = axis.VisibleIndex(axis.FixedCount());
+    const int index = axis.IndexFromVisible(visibleFixed + N);
+    if (index < axis.FixedCount() || !axis.IsLoaded(index) || axis.IsHiddenIndex(index)) return nullptr;
+    if (axis.VisibleIndex(index) != visibleFixed + N) return nullptr;
+    return TkvGrid::NodeOfItem(axis.ItemAtPos(axis.IndexToPos(index)));
+}
+
+int TkvGridTree::ShownIndexOfRow(TAxisContentItem* Item) {
+    if (!m_gridCell || !Item || Item->List != &m_gridCell->YAxis()) return -1;
+    TAxisContentList& axis = *Item->List;
+    return axis.VisibleIndex(Item->Index()) - axis.VisibleIndex(axis.FixedCount());
+}
+
 void TkvGridTree::ExpandAll() {
     std::vector<TkvDataEntity_GridTreeNode*> nodes;
     ForEachNode(m_rootList, [&](TkvDataEntity_GridTreeNode* node) { nodes.push_back(node); });

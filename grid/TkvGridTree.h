@@ -65,6 +65,11 @@ public:
 
     TkvDataEntity_GridTreeNode* FirstChild(TkvDataEntity_GridTreeNode* Node);
     void RemoveNode(TkvDataEntity_GridTreeNode* Node);
+    // The node whose row shows as the N-th row below the fixed ones; nil
+    // beyond the rows or for an unloaded row. Halves over the hidden rows.
+    TkvDataEntity_GridTreeNode* NodeAtShownRow(int N);
+    // The place of a row among the shown rows below the fixed ones.
+    int ShownIndexOfRow(TAxisContentItem* Item);
     void ExpandAll();
     void CollapseAll();
     void RefreshRows();

@@ -224,3 +224,47 @@ TEST_F(KvGridTreeTest, VirtualTopLevelNodesBindToTheirRowsWhenTheyLoad) {
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST_F(KvGridTreeTest, ButtonsIconsAndShownRowsFollowTheNodes) {
+    Node* a = Add();
+    Node* b = Add(a);
+    Node* c = Add();
+    TBabCell* aCell = grid->CellAtIndex(1, Row(a));
+    // Never expanded: a button, whatever the children.
+    EXPECT_TRUE(grid->ButtonHasNonHiddenChildren(aCell));
+    a->SetExpanded(true);
+    b->SetHidden(true);
+    EXPECT_FALSE(grid->ButtonHasNonHiddenChildren(aCell));
+    b->SetHidden(false);
+    EXPECT_TRUE(grid->ButtonHasNonHiddenChildren(aCell));
+    grid->Columns().Items(0)->SetHasIcon(true);
+    a->SetImageIndex(4);
+    a->SetSelectedImageIndex(5);
+    EXPECT_EQ(grid->CellIconIndex(aCell), 4);
+    aCell->SetSelected(true);
+    EXPECT_EQ(grid->CellIconIndex(aCell), 5);
+    // Shown rows skip what a collapsed or hidden node hides.
+    EXPECT_EQ(tree->NodeAtShownRow(0), a);
+    EXPECT_EQ(tree->NodeAtShownRow(1), b);
+    EXPECT_EQ(tree->NodeAtShownRow(2), c);
+    a->SetExpanded(false);
+    EXPECT_EQ(tree->NodeAtShownRow(1), c);
+    EXPECT_EQ(tree->NodeAtShownRow(2), nullptr);
+    EXPECT_EQ(tree->ShownIndexOfRow(c->RowItem), 1);
+}
+
+TEST_F(KvGridTreeTest, ClearingTheTopLevelEmptiesTheRowsAndDroppedRangesDeleteOnlyExistingNodes) {
+    tree->RootList()->AddVirtual(30);
+    Add();
+    EXPECT_EQ(grid->Root().YAxis().Count(), 32);
+    tree->DropRootNodes(&grid->Root().YAxis(), 25, 40);
+    EXPECT_EQ(tree->RootList()->Count(), 24);
+    tree->RootList()->Clear();
+    EXPECT_EQ(grid->Root().YAxis().Count(), 1);
+}
+
+} // namespace
+} // namespace kv::test

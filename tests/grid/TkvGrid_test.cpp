@@ -457,3 +457,44 @@ TEST_F(KvGridTest, ResizingReportsColumnAndRowIndexes) {
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Counts the edits the view starts.
+class EditCountingGrid : public TkvGrid {
+public:
+    using TkvGrid::TkvGrid;
+    void StartEdit() override {
+        ++starts;
+        TkvGrid::StartEdit();
+    }
+    int starts = 0;
+};
+
+TEST_F(KvGridTest, TheViewStartsNoEditOnAReadOnlyColumn) {
+    auto counting = std::make_unique<EditCountingGrid>(nullptr);
+    EditCountingGrid* g = counting.get();
+    grid = std::move(counting);
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 400, 300);
+    TkvGrid_Column* a = AddColumn("A");
+    AddRow({"1"});
+    Paint();
+    grid->SetFocus();
+    auto doubleClick = [&] {
+        Headless::Click(At(*grid, 60, 30));
+        Headless::Pump();
+        Headless::Click(At(*grid, 60, 30));
+        Headless::Pump();
+    };
+    doubleClick();
+    EXPECT_EQ(g->starts, 1);
+    a->SetReadOnly(true);
+    Headless::Pump();
+    doubleClick();
+    EXPECT_EQ(g->starts, 1);
+}
+
+} // namespace
+} // namespace kv::test
