@@ -40,6 +40,7 @@ public:
 private:
     friend class TAxisContentList;
     mutable int m_index = 0;
+    int m_hiddenPos = -1; // the place in the axis's list of hidden items
     bool m_hidden = false;
     int m_userSize = 0;
 };

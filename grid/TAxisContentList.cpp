@@ -103,11 +103,25 @@ void TAxisContentList::ItemSizeChanged(TAxisContentItem* Item) {
 
 void TAxisContentList::HiddenChanged(TAxisContentItem* Item) {
     m_sortedHiddenValid = false;
-    if (Item->Hidden())
-        m_hiddenItems.push_back(Item);
-    else
-        std::erase(m_hiddenItems, Item);
+    if (Item->Hidden()) {
+        if (Item->m_hiddenPos < 0) {
+            Item->m_hiddenPos = static_cast<int>(m_hiddenItems.size());
+            m_hiddenItems.push_back(Item);
+        }
+    } else {
+        ForgetHidden(Item);
+    }
     StructureChanged();
+}
+
+void TAxisContentList::ForgetHidden(TAxisContentItem* Item) {
+    const int pos = Item->m_hiddenPos;
+    if (pos < 0) return;
+    TAxisContentItem* last = m_hiddenItems.back();
+    m_hiddenItems[pos] = last;
+    last->m_hiddenPos = pos;
+    m_hiddenItems.pop_back();
+    Item->m_hiddenPos = -1;
 }
 
 void TAxisContentList::ClearVisible() {
@@ -311,7 +325,7 @@ void TAxisContentList::UnloadOne(bool Front) {
 void TAxisContentList::RemoveAt(int Pos) {
     TAxisContentItem* item = m_items[Pos].get();
     if (item->Hidden()) m_sortedHiddenValid = false;
-    std::erase(m_hiddenItems, item);
+    ForgetHidden(item);
     if (item->InView) std::erase(m_visibleItems, item);
     m_ownerCell->Matrix().DeleteItem(this, Pos);
     m_items.erase(m_items.begin() + Pos);

@@ -114,6 +114,9 @@ private:
     // Takes the item at Pos out of every list and the matrix, and frees it.
     void RemoveAt(int Pos);
     void HiddenChanged(TAxisContentItem* Item);
+    // Takes an item out of the hidden list in constant time; the list keeps
+    // no order.
+    void ForgetHidden(TAxisContentItem* Item);
     void CheckIndex(int Index, int Limit) const;
     void StructureChanged();
     void ItemSizeChanged(TAxisContentItem* Item);

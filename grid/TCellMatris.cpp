@@ -61,9 +61,8 @@ void TCellMatris::InsertRowAt(int RowPos) {
     ++m_rows;
     for (auto& column : m_columns)
         column->insert(column->begin() + RowPos, nullptr);
-    TAxisContentItem* rowItem = m_owner->YAxis().ItemAtPos(RowPos);
-    for (int c = 0; c < ColumnCount(); ++c)
-        (*m_columns[c])[RowPos] = m_owner->CreateCell(m_owner->XAxis().ItemAtPos(c), rowItem);
+    // The row's cells are made when first asked for: a tree that adds
+    // thousands of rows pays only for the ones shown.
     Changed();
 }
 

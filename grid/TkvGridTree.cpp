@@ -141,11 +141,11 @@ int TkvGridTree::ShownIndexOfRow(TAxisContentItem* Item) {
 void TkvGridTree::ExpandAll() {
     std::vector<TkvDataEntity_GridTreeNode*> nodes;
     ForEachNode(m_rootList, [&](TkvDataEntity_GridTreeNode* node) { nodes.push_back(node); });
-    // Children before their parents, so each parent shows them once.
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-        (*it)->ChildList();
+    // Children before their parents, so each parent shows them once. A leaf
+    // gets no list of its own here: registering 100,000 empty lists would
+    // cost more than the expansion.
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
         (*it)->SetExpanded(true);
-    }
 }
 
 void TkvGridTree::CollapseAll() {

@@ -349,6 +349,7 @@ TEST_F(KvGridSubGridTest, SubGridCellsAreBuiltFromTheirDefinition) {
     EXPECT_EQ(cell->XAxis().Count(), 2);
     EXPECT_EQ(cell->FixedRows(), 1);
     EXPECT_EQ(cell->FixedCols(), 0);
+    ASSERT_NE(GridCellAt(2), nullptr);
     EXPECT_EQ(def->GridCells().size(), 2u);
     EXPECT_FALSE(grid->CellAtIndex(2, 0)->IsGridCell());
     // Hidden, moves and removals reach every grid cell of the definition.
