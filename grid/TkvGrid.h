@@ -11,6 +11,7 @@
 // TkvGridTreeRows.cpp.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "grid/TBabGridView_Custom.h"
@@ -194,7 +195,8 @@ private:
     bool m_hasInfoCol = true;
     bool m_extendLastColumnToWidth = false;
     bool m_destroying = false;
-    bool m_stretching = false;
+    // Date keys by their text, for the sort that runs.
+    std::unordered_map<std::string, std::string> m_dateKeys;
 };
 
 } // namespace kv

@@ -83,10 +83,12 @@ void TkvGrid::ColumnSort(TBabCell* Cell, bool Descending) {
 
 void TkvGrid::SortRows() {
     if (!SortColumn) return;
+    m_dateKeys.clear();
     if (m_rootTree)
         SortTree(m_rootTree.get());
     else
         SortFlat();
+    m_dateKeys.clear();
     MarkStructureDirty();
 }
 
@@ -111,11 +113,16 @@ void TkvGrid::GetSortKey(TAxisContentItem* Item, bool& Negative, std::string& Ke
     case tckDate:
         Key = text;
         if (!text.empty()) {
-            try {
-                Key = FormatDateTime("yyyy-mm-dd", GStuff::StrToDateMonthNames(text));
-            } catch (const std::exception&) {
-                // Not a date: the text itself is the key.
+            // Rows share dates: each text is parsed once a sort.
+            auto [known, added] = m_dateKeys.try_emplace(text, text);
+            if (added) {
+                try {
+                    known->second = FormatDateTime("yyyy-mm-dd", GStuff::StrToDateMonthNames(text));
+                } catch (const std::exception&) {
+                    // Not a date: the text itself is the key.
+                }
             }
+            Key = known->second;
         }
         break;
     default:
