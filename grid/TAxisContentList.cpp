@@ -469,7 +469,8 @@ TAxisContentItem* TAxisContentList::InsertLoaded(int Index, TkvDataEntity* Node)
 
 void TAxisContentList::InsertVirtual(int Index) {
     CheckIndex(Index, Count());
-    if (Index <= FirstLoadedIndex() && Index >= m_fixedCount && (Index < FirstLoadedIndex() || LoadedCount() > m_fixedCount)) {
+    if (Index <= FirstLoadedIndex() && Index >= m_fixedCount &&
+        (Index < FirstLoadedIndex() || LoadedCount() > m_fixedCount)) {
         ++VirtualBefore;
         MarkRenumber(m_fixedCount);
         if (LastLoadedLo >= 0) ++LastLoadedLo, ++LastLoadedHi;

@@ -181,7 +181,8 @@ void TkvGrid::ColumnMoved(TkvGrid_Column* Column, int FromIndex, int ToIndex) {
     for (TBabGridCell* cell : GridCellsOf(*Column->Collection())) {
         TAxisContentList& x = cell->XAxis();
         const int fixed = x.FixedCount();
-        if (FromIndex + fixed < x.Count() && ToIndex + fixed < x.Count()) x.Move(FromIndex + fixed, ToIndex + fixed);
+        if (FromIndex + fixed < x.Count() && ToIndex + fixed < x.Count())
+            x.Move(FromIndex + fixed, ToIndex + fixed);
     }
     MarkStructureDirty();
 }
@@ -409,7 +410,8 @@ void TkvGrid::SubGridDataCreated(TBabSubGridCellData* Data) {
     TkvGrid_Column* column = ColumnOf(cell);
     if (!column) return;
     std::string name = column->SubGridName();
-    if (column->OnContextSensitiveSubGrid) column->OnContextSensitiveSubGrid(this, cell->RowItem, column, name);
+    if (column->OnContextSensitiveSubGrid)
+        column->OnContextSensitiveSubGrid(this, cell->RowItem, column, name);
     if (TkvGrid_SubGrid* def = m_subGrids->Find(name)) {
         data->SubGrid = def;
         BuildColumns(gridCell, def->Columns(), def->HasHeaders, def->HasInfoCol);
@@ -484,7 +486,8 @@ bool TkvGrid::CheckBoxOnDateTime(TBabCell* Cell) {
 void TkvGrid::GetEditText(TObject* Editor, TBabCell* Cell, std::string& Text) {
     TBabGridView_Custom::GetEditText(Editor, Cell, Text);
     TkvGrid_Column* column = ColumnOf(Cell);
-    if (column && column->Kind() == tckCombo && OnBeforeEditWithCombo) OnBeforeEditWithCombo(this, column, Cell);
+    if (column && column->Kind() == tckCombo && OnBeforeEditWithCombo)
+        OnBeforeEditWithCombo(this, column, Cell);
 }
 
 bool TkvGrid::CanEditCell(TBabCell* Cell) {
@@ -538,7 +541,8 @@ void TkvGrid::RebuildStructure() {
         for (TBabGridCell* cell : GridCellsOf(columns)) {
             TAxisContentList& x = cell->XAxis();
             for (int i = 0; i < columns.Count(); ++i)
-                if (TAxisContentItem* item = i + x.FixedCount() < x.Count() ? x.Item(i + x.FixedCount()) : nullptr)
+                if (TAxisContentItem* item =
+                        i + x.FixedCount() < x.Count() ? x.Item(i + x.FixedCount()) : nullptr)
                     item->SetHidden(columns.Items(i)->Hidden());
         }
     };

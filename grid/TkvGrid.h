@@ -30,10 +30,10 @@ using TOnColumnSort =
     TMethod<void(TkvGrid* aGrid, TkvGrid_Column* aColumn, bool aUpNotDown, bool& GoOnInternalSort)>;
 using TOnUserSort = TMethod<void(TkvGrid* aGrid, TkvGrid_Column* aSortingColumn,
                                  std::vector<TAxisContentItem*>& aList, bool& aDoDefaultSort)>;
-using TOnGetUserSortCompareString =
-    TMethod<void(TkvGrid* aGrid, TkvGrid_Column* aSortingColumn, TBabCell* aBabcell, std::string& aCompareStr)>;
-using TOnInitTreeSubDataList =
-    TMethod<void(TkvGrid* aGrid, TkvGridTree* aGridTree, TkvDataEntity_GridTreeNode* aDataEntity_GridTreeNode)>;
+using TOnGetUserSortCompareString = TMethod<void(TkvGrid* aGrid, TkvGrid_Column* aSortingColumn,
+                                                 TBabCell* aBabcell, std::string& aCompareStr)>;
+using TOnInitTreeSubDataList = TMethod<void(TkvGrid* aGrid, TkvGridTree* aGridTree,
+                                            TkvDataEntity_GridTreeNode* aDataEntity_GridTreeNode)>;
 using TOnCellEvent = TMethod<void(TkvGrid* aGrid, TkvGrid_Column* aColumn, TBabCell* aBabCell)>;
 
 // The editor kinds the column kinds map to.

@@ -64,7 +64,8 @@ void TkvGridTree::Initialize(TBabGridCell* GridCell) {
 
 TkvGridTree::~TkvGridTree() {
     // The nodes outlive the rows: no node keeps a row, and no list reports.
-    if (m_rootList) ForEachNode(m_rootList, [](TkvDataEntity_GridTreeNode* node) { node->RowItem = nullptr; });
+    if (m_rootList)
+        ForEachNode(m_rootList, [](TkvDataEntity_GridTreeNode* node) { node->RowItem = nullptr; });
     m_gridCell = nullptr;
     if (m_controller) *m_controller = TkvListController();
     if (m_rootList) {
@@ -439,20 +440,26 @@ void TkvGridTree::BindLoadedRow(TAxisContentItem* Item, std::vector<TAxisContent
     // found from the nearest bound row.
     if (axis.LastLoadAtFront) {
         for (int i = index + 1; i < axis.Count() && axis.IsLoaded(i) && !found; ++i) {
-            TkvDataEntity_GridTreeNode* next = TopLevelOf(TkvGrid::NodeOfItem(axis.ItemAtPos(axis.IndexToPos(i))));
+            TkvDataEntity_GridTreeNode* next =
+                TopLevelOf(TkvGrid::NodeOfItem(axis.ItemAtPos(axis.IndexToPos(i))));
             if (!next || next == CreatingRowFor) continue;
             found = true;
             int at = next->GetIndex() - 1;
-            if (CreatingRowFor && CreatingRowFor->GetOwner() == m_rootList && at == CreatingRowFor->GetIndex()) --at;
+            if (CreatingRowFor && CreatingRowFor->GetOwner() == m_rootList &&
+                at == CreatingRowFor->GetIndex())
+                --at;
             if (at >= 0) node = AsNode(m_rootList->GetItem(at));
         }
     } else {
         for (int i = index - 1; i >= axis.FixedCount() && axis.IsLoaded(i) && !found; --i) {
-            TkvDataEntity_GridTreeNode* prev = TopLevelOf(TkvGrid::NodeOfItem(axis.ItemAtPos(axis.IndexToPos(i))));
+            TkvDataEntity_GridTreeNode* prev =
+                TopLevelOf(TkvGrid::NodeOfItem(axis.ItemAtPos(axis.IndexToPos(i))));
             if (!prev || prev == CreatingRowFor) continue;
             found = true;
             int at = prev->GetIndex() + 1;
-            if (CreatingRowFor && CreatingRowFor->GetOwner() == m_rootList && at == CreatingRowFor->GetIndex()) ++at;
+            if (CreatingRowFor && CreatingRowFor->GetOwner() == m_rootList &&
+                at == CreatingRowFor->GetIndex())
+                ++at;
             if (at < m_rootList->Count()) node = AsNode(m_rootList->GetItem(at));
         }
     }
@@ -492,8 +499,9 @@ void TkvGridTree::UnloadIntervalOfRow(TAxisContentItem* Item, int& Lo, int& Hi) 
     Lo = top->RowItem ? top->RowItem->Index() : axis.FirstLoadedIndex();
     const int lastLoaded = axis.VirtualBefore + axis.LoadedCount() - 1;
     const int next = top->GetIndex() + 1;
-    TkvDataEntity_GridTreeNode* nextTop =
-        next < m_rootList->Count() && m_rootList->IsMaterialised(next) ? AsNode(m_rootList->GetItem(next)) : nullptr;
+    TkvDataEntity_GridTreeNode* nextTop = next < m_rootList->Count() && m_rootList->IsMaterialised(next)
+                                              ? AsNode(m_rootList->GetItem(next))
+                                              : nullptr;
     Hi = nextTop && nextTop->RowItem ? nextTop->RowItem->Index() - 1 : lastLoaded;
     Hi = std::max(Hi, Lo);
 }

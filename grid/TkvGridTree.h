@@ -135,11 +135,11 @@ private:
     // the loaded rows.
     void RebalanceUnloaded();
 
-    TkvGrid* m_grid;           // not owned
+    TkvGrid* m_grid;                    // not owned
     TBabGridCell* m_gridCell = nullptr; // not owned
     std::unique_ptr<TkvListController> m_controller;
-    TkvDataList2lev* m_lists = nullptr;          // owned, freed with DetachAndFree
-    TkvDataList_GridTree* m_rootList = nullptr;  // owned, freed with DetachAndFree
+    TkvDataList2lev* m_lists = nullptr;         // owned, freed with DetachAndFree
+    TkvDataList_GridTree* m_rootList = nullptr; // owned, freed with DetachAndFree
     bool m_inBindLoadedRow = false;
     // The list whose ContentChanged follows an insert, delete or arrival
     // the tree has handled already.

@@ -36,12 +36,14 @@ void Metric(const char* name, double value) {
 void FillRow(TkvGrid& grid, Node* node) {
     if (!node->RowItem) return;
     const int row = node->RowItem->Index();
-    const int id = node->Parent() ? node->Parent()->GetIndex() * kChildren + node->GetIndex() : node->GetIndex();
+    const int id =
+        node->Parent() ? node->Parent()->GetIndex() * kChildren + node->GetIndex() : node->GetIndex();
     const std::string texts[] = {"Task " + std::to_string((id * 7919) % 100000),
                                  std::to_string(1 + id % 28) + "/" + std::to_string(1 + id % 12) + "/2025",
                                  std::to_string(id % 977), id % 2 ? "Avery" : "Blake"};
     for (int c = 0; c < 4; ++c)
-        if (auto* data = dynamic_cast<TBabSimpleCellStringData*>(grid.Root().Matrix().Cell(c + 1, row)->Data()))
+        if (auto* data =
+                dynamic_cast<TBabSimpleCellStringData*>(grid.Root().Matrix().Cell(c + 1, row)->Data()))
             data->SetText(texts[c]);
 }
 

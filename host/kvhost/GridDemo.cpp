@@ -139,9 +139,10 @@ public:
                 for (int i = 0; i < count; ++i)
                     node->ChildList()->Add();
             });
-        OnVirtualLoad = TOnVirtualLoad::Closure([this](TBabGridCell* grid, TAxisContentItem* item, bool isRow) {
-            if (isRow && grid == &Root()) FillRow(item);
-        });
+        OnVirtualLoad =
+            TOnVirtualLoad::Closure([this](TBabGridCell* grid, TAxisContentItem* item, bool isRow) {
+                if (isRow && grid == &Root()) FillRow(item);
+            });
         OnVirtualUnLoad = TOnVirtualUnLoad::Closure(
             [](TBabGridCell*, TAxisContentItem*, bool, bool, bool& can) { can = true; });
         tree->RootList()->AddVirtual(kPackages);

@@ -42,7 +42,8 @@ protected:
             SetText(static_cast<int>(c) + root.FixedCols(), row, texts[c]);
     }
     void SetText(int col, int row, const std::string& text) {
-        if (auto* data = dynamic_cast<TBabSimpleCellStringData*>(grid->Root().Matrix().Cell(col, row)->Data()))
+        if (auto* data =
+                dynamic_cast<TBabSimpleCellStringData*>(grid->Root().Matrix().Cell(col, row)->Data()))
             data->SetText(text);
     }
     std::string Text(int col, int row) { return grid->CellText(grid->Root().Matrix().Cell(col, row)); }

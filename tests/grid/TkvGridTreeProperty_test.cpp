@@ -45,7 +45,8 @@ protected:
             EXPECT_LE(code, 7);
             EXPECT_EQ(node == nullptr, code == gtcRowsRebuilt);
             if (code == gtcInserted) {
-                EXPECT_TRUE(node->RowItem || !node->Parent() || !node->Parent()->RowItem) << "inserted without row";
+                EXPECT_TRUE(node->RowItem || !node->Parent() || !node->Parent()->RowItem)
+                    << "inserted without row";
             }
         });
     }
@@ -84,8 +85,9 @@ protected:
             break;
         }
         ASSERT_EQ(y.Count() - y.FixedCount() - deeper, tree->RootList()->Count())
-            << step << ": top-level items and their rows; unloaded " << y.VirtualBefore << "+" << y.VirtualAfter
-            << ", loaded " << y.LoadedCount() - y.FixedCount() << ", of them deeper " << deeper;
+            << step << ": top-level items and their rows; unloaded " << y.VirtualBefore << "+"
+            << y.VirtualAfter << ", loaded " << y.LoadedCount() - y.FixedCount() << ", of them deeper "
+            << deeper;
         for (Node* n : Nodes())
             if (n->RowItem) {
                 ASSERT_EQ(n->RowItem->Node, n) << step;
@@ -107,48 +109,50 @@ TEST_P(KvGridTreePropertyTest, RowsAndNodesStayInStep) {
         const int op = pick(12);
         std::string name = std::to_string(step) + " op " + std::to_string(op);
         try {
-        switch (op) {
-        case 0:
-            root->Insert(pick(root->Count() + 1));
-            break;
-        case 1:
-            if (node) node->ChildList()->Insert(pick(node->ChildCount() + 1));
-            break;
-        case 2:
-            if (node && pick(3) == 0) node->GetOwner()->Remove(node);
-            break;
-        case 3:
-            if (node) node->SetExpanded(!node->Expanded());
-            break;
-        case 4:
-            if (node) node->SetHidden(pick(4) == 0);
-            break;
-        case 5:
-            if (node) node->MoveTo(pick(node->GetOwner()->Count()));
-            break;
-        case 6:
-            if (node && !nodes.empty()) {
-                Node* target = nodes[pick(static_cast<int>(nodes.size()))];
-                TkvDataList* list = pick(3) == 0 ? root : target->ChildList();
-                node->ChangeOwner(list, pick(list->Count() + 1));
+            switch (op) {
+            case 0:
+                root->Insert(pick(root->Count() + 1));
+                break;
+            case 1:
+                if (node) node->ChildList()->Insert(pick(node->ChildCount() + 1));
+                break;
+            case 2:
+                if (node && pick(3) == 0) node->GetOwner()->Remove(node);
+                break;
+            case 3:
+                if (node) node->SetExpanded(!node->Expanded());
+                break;
+            case 4:
+                if (node) node->SetHidden(pick(4) == 0);
+                break;
+            case 5:
+                if (node) node->MoveTo(pick(node->GetOwner()->Count()));
+                break;
+            case 6:
+                if (node && !nodes.empty()) {
+                    Node* target = nodes[pick(static_cast<int>(nodes.size()))];
+                    TkvDataList* list = pick(3) == 0 ? root : target->ChildList();
+                    node->ChangeOwner(list, pick(list->Count() + 1));
+                }
+                break;
+            case 7:
+                if (node && node->ExistingChildList())
+                    node->ExistingChildList()->Sort(pick(2) == 0);
+                else
+                    root->Sort(pick(2) == 0);
+                break;
+            case 8:
+                if (pick(4) == 0) root->AddVirtual(pick(300));
+                break;
+            case 9:
+            case 10:
+                grid->Root().SetTopRow(pick(grid->Root().YAxis().Count()));
+                grid->LayOutNow();
+                break;
+            case 11:
+                grid->Root().YAxis().ResetWindow();
+                break;
             }
-            break;
-        case 7:
-            if (node && node->ExistingChildList()) node->ExistingChildList()->Sort(pick(2) == 0);
-            else root->Sort(pick(2) == 0);
-            break;
-        case 8:
-            if (pick(4) == 0) root->AddVirtual(pick(300));
-            break;
-        case 9:
-        case 10:
-            grid->Root().SetTopRow(pick(grid->Root().YAxis().Count()));
-            grid->LayOutNow();
-            break;
-        case 11:
-            grid->Root().YAxis().ResetWindow();
-            break;
-        }
         } catch (const std::exception& e) {
             FAIL() << name << ": " << e.what();
         }
@@ -170,10 +174,11 @@ TEST_F(KvGridTest, AFarJumpEndsWithTheTargetLoadedWhileTheHostKeepsALargeSubtree
     big->SetExpanded(true);
     root->AddVirtual(5000);
     // The host keeps every row of the big subtree.
-    grid->OnVirtualUnLoad = TOnVirtualUnLoad::Closure([](TBabGridCell*, TAxisContentItem* item, bool, bool, bool& can) {
-        Node* node = TkvGrid::NodeOfItem(item);
-        can = !(node && (node->Parent() || node->ChildCount() > 0));
-    });
+    grid->OnVirtualUnLoad =
+        TOnVirtualUnLoad::Closure([](TBabGridCell*, TAxisContentItem* item, bool, bool, bool& can) {
+            Node* node = TkvGrid::NodeOfItem(item);
+            can = !(node && (node->Parent() || node->ChildCount() > 0));
+        });
     grid->LayOutNow();
     TAxisContentList& y = grid->Root().YAxis();
     const int target = y.Count() - 10;

@@ -70,11 +70,10 @@ TEST_F(KvGridTreeTest, NodesGetRowsInPreOrderAndCollapsedChildrenHideTheirs) {
 TEST_F(KvGridTreeTest, FirstExpansionAsksForChildrenOnceAndVetoesChangeNothing) {
     Node* a = Add();
     int asked = 0;
-    grid->OnInitTreeSubDataList =
-        TOnInitTreeSubDataList::Closure([&](TkvGrid*, TkvGridTree*, Node* node) {
-            ++asked;
-            static_cast<TkvDataList*>(node->ChildList())->Add();
-        });
+    grid->OnInitTreeSubDataList = TOnInitTreeSubDataList::Closure([&](TkvGrid*, TkvGridTree*, Node* node) {
+        ++asked;
+        static_cast<TkvDataList*>(node->ChildList())->Add();
+    });
     bool allow = false;
     tree->OnBeforeExpand = TOnGridTreeAllow::Closure([&](TkvGridTree*, Node*, bool& ok) { ok = allow; });
     a->SetExpanded(true);

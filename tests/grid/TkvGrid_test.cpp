@@ -93,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KvGridSortTest,
     ::testing::Values(SortCase{{"-5", "-40", "3", "12"}, true, false, {"-40#1", "-5#0", "3#2", "12#3"}},
                       SortCase{{"-5", "-40", "3", "12"}, true, true, {"12#3", "3#2", "-5#0", "-40#1"}},
-                      SortCase{{"12", "3.5", "100000000000000000000"}, true, false,
+                      SortCase{{"12", "3.5", "100000000000000000000"},
+                               true,
+                               false,
                                {"3.5#1", "12#0", "100000000000000000000#2"}},
                       SortCase{{"b", "a", "b", "a"}, false, false, {"a#1", "a#3", "b#0", "b#2"}},
                       SortCase{{"b", "a", "b", "a"}, false, true, {"b#0", "b#2", "a#1", "a#3"}},
@@ -219,7 +221,8 @@ TEST_F(KvGridTest, EditKindsFollowTheColumnKinds) {
     grid->Columns().Items(4)->SetCheckBoxOnDateTime(true);
     EXPECT_TRUE(grid->CheckBoxOnDateTime(grid->CellAtIndex(5, 1)));
     int combos = 0;
-    grid->OnBeforeEditWithCombo = TOnCellEvent::Closure([&](TkvGrid*, TkvGrid_Column*, TBabCell*) { ++combos; });
+    grid->OnBeforeEditWithCombo =
+        TOnCellEvent::Closure([&](TkvGrid*, TkvGrid_Column*, TBabCell*) { ++combos; });
     std::string text;
     grid->GetEditText(nullptr, grid->CellAtIndex(4, 1), text);
     EXPECT_EQ(combos, 1);
@@ -391,7 +394,8 @@ TEST_F(KvGridTest, GroupedColumnsMergeEqualNeighbours) {
     EXPECT_TRUE(second->Grouped);
     EXPECT_EQ(second->DrawnRect().Top, first->DrawnRect().Top);
     EXPECT_FALSE(grid->CellAtIndex(1, 3)->Grouped);
-    a->SetOnGroupcellCompare(TOnGroupcellCompare::Closure([](TkvGrid*, TkvGrid_Column*, TBabCell*, TBabCell*) { return false; }));
+    a->SetOnGroupcellCompare(
+        TOnGroupcellCompare::Closure([](TkvGrid*, TkvGrid_Column*, TBabCell*, TBabCell*) { return false; }));
     Paint();
     EXPECT_FALSE(grid->CellAtIndex(1, 2)->Grouped);
 }
