@@ -76,29 +76,15 @@ TkvCellLayouts::~TkvCellLayouts() {
     Clear();
 }
 
-TkvCellLayout* TkvCellLayouts::Items(int Index) const {
-    if (Index < 0 || Index >= Count()) return nullptr;
-    return m_items[Index].get();
-}
-
-int TkvCellLayouts::IndexOf(const TkvCellLayout* Layout) const {
-    for (int i = 0; i < Count(); ++i)
-        if (m_items[i].get() == Layout) return i;
-    return -1;
-}
-
 TkvCellLayout* TkvCellLayouts::Add() {
-    m_items.push_back(std::make_unique<TkvCellLayout>(this));
-    TkvCellLayout* layout = m_items.back().get();
+    TkvCellLayout* layout = Append(std::make_unique<TkvCellLayout>(this));
     if (m_grid) m_grid->CellLayoutAdded(layout);
     return layout;
 }
 
 void TkvCellLayouts::Delete(int Index) {
-    if (Index < 0 || Index >= Count()) return;
-    std::unique_ptr<TkvCellLayout> layout = std::move(m_items[Index]);
-    m_items.erase(m_items.begin() + Index);
-    if (m_grid) m_grid->CellLayoutRemoving(layout.get());
+    std::unique_ptr<TkvCellLayout> layout = Take(Index);
+    if (layout && m_grid) m_grid->CellLayoutRemoving(layout.get());
 }
 
 void TkvCellLayouts::Clear() {
@@ -107,19 +93,11 @@ void TkvCellLayouts::Clear() {
 }
 
 void TkvCellLayouts::Assign(const TkvCellLayouts& Source) {
-    if (&Source == this) return;
-    while (Count() > Source.Count())
-        Delete(Count() - 1);
-    while (Count() < Source.Count())
-        Add();
-    for (int i = 0; i < Count(); ++i)
-        m_items[i]->Assign(*Source.m_items[i]);
+    AssignCollection(*this, Source);
 }
 
 TkvCellLayout* TkvCellLayouts::Find(const std::string& Name) const {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (AnsiSameText(m_items[i]->Name(), Name)) return m_items[i].get();
-    return nullptr;
+    return FindByName(Name, [](const TkvCellLayout& layout) { return layout.Name(); });
 }
 
 } // namespace kv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/TLayoutProp.h"
+#include "grid/TkvCollection.h"
 
 namespace kv {
 
@@ -84,7 +85,7 @@ private:
     TFont m_font;
 };
 
-class TkvCellLayouts {
+class TkvCellLayouts : public TkvCollection<TkvCellLayout> {
 public:
     explicit TkvCellLayouts(TkvGrid* Grid) : m_grid(Grid) {}
     ~TkvCellLayouts();
@@ -92,9 +93,6 @@ public:
     TkvCellLayouts& operator=(const TkvCellLayouts&) = delete;
 
     TkvGrid* Grid() const { return m_grid; }
-    int Count() const { return static_cast<int>(m_items.size()); }
-    TkvCellLayout* Items(int Index) const;
-    int IndexOf(const TkvCellLayout* Layout) const;
     TkvCellLayout* Add();
     void Delete(int Index);
     void Clear();
@@ -105,7 +103,6 @@ public:
 
 private:
     TkvGrid* m_grid; // not owned
-    std::vector<std::unique_ptr<TkvCellLayout>> m_items;
 };
 
 } // namespace kv

@@ -125,31 +125,17 @@ TkvGrid_Columns::~TkvGrid_Columns() {
     Clear();
 }
 
-TkvGrid_Column* TkvGrid_Columns::Items(int Index) const {
-    if (Index < 0 || Index >= Count()) return nullptr;
-    return m_items[Index].get();
-}
-
-int TkvGrid_Columns::IndexOf(const TkvGrid_Column* Column) const {
-    for (int i = 0; i < Count(); ++i)
-        if (m_items[i].get() == Column) return i;
-    return -1;
-}
-
 TkvGrid_Column* TkvGrid_Columns::Add() {
-    m_items.push_back(std::make_unique<TkvGrid_Column>(this));
-    TkvGrid_Column* column = m_items.back().get();
+    TkvGrid_Column* column = Append(std::make_unique<TkvGrid_Column>(this));
     if (m_grid) m_grid->ColumnAdded(column);
     return column;
 }
 
 void TkvGrid_Columns::Delete(int Index) {
-    if (Index < 0 || Index >= Count()) return;
     // Out of the collection first: what the grid does meanwhile sees it gone,
     // while the column itself still answers.
-    std::unique_ptr<TkvGrid_Column> column = std::move(m_items[Index]);
-    m_items.erase(m_items.begin() + Index);
-    if (m_grid) m_grid->ColumnRemoving(column.get());
+    std::unique_ptr<TkvGrid_Column> column = Take(Index);
+    if (column && m_grid) m_grid->ColumnRemoving(column.get());
 }
 
 void TkvGrid_Columns::Clear() {
@@ -158,13 +144,7 @@ void TkvGrid_Columns::Clear() {
 }
 
 void TkvGrid_Columns::Assign(const TkvGrid_Columns& Source) {
-    if (&Source == this) return;
-    while (Count() > Source.Count())
-        Delete(Count() - 1);
-    while (Count() < Source.Count())
-        Add();
-    for (int i = 0; i < Count(); ++i)
-        m_items[i]->Assign(*Source.m_items[i]);
+    AssignCollection(*this, Source);
 }
 
 void TkvGrid_Columns::Move(int FromIndex, int ToIndex) {
@@ -172,10 +152,8 @@ void TkvGrid_Columns::Move(int FromIndex, int ToIndex) {
     if (ToIndex < 0 || ToIndex >= Count()) throw ListIndexError(ToIndex);
     if (m_grid) m_grid->ApplyColumns();
     if (FromIndex == ToIndex) return;
-    std::unique_ptr<TkvGrid_Column> column = std::move(m_items[FromIndex]);
-    m_items.erase(m_items.begin() + FromIndex);
-    m_items.insert(m_items.begin() + ToIndex, std::move(column));
-    if (m_grid) m_grid->ColumnMoved(m_items[ToIndex].get(), FromIndex, ToIndex);
+    MoveItem(FromIndex, ToIndex);
+    if (m_grid) m_grid->ColumnMoved(Items(ToIndex), FromIndex, ToIndex);
 }
 
 } // namespace kv

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/GridTypes.h"
+#include "grid/TkvCollection.h"
 #include "platform/ui/Method.h"
 
 namespace kv {
@@ -108,7 +109,7 @@ private:
     bool m_layoutNameDirty = true;
 };
 
-class TkvGrid_Columns {
+class TkvGrid_Columns : public TkvCollection<TkvGrid_Column> {
 public:
     // SubGrid is the definition the columns belong to; null for the grid's own.
     TkvGrid_Columns(TkvGrid* Grid, TkvGrid_SubGrid* SubGrid) : m_grid(Grid), m_subGrid(SubGrid) {}
@@ -118,10 +119,6 @@ public:
 
     TkvGrid* Grid() const { return m_grid; }
     TkvGrid_SubGrid* SubGrid() const { return m_subGrid; }
-    int Count() const { return static_cast<int>(m_items.size()); }
-    // Null outside 0..Count-1.
-    TkvGrid_Column* Items(int Index) const;
-    int IndexOf(const TkvGrid_Column* Column) const;
     TkvGrid_Column* Add();
     // Nothing happens outside 0..Count-1.
     void Delete(int Index);
@@ -136,7 +133,6 @@ public:
 private:
     TkvGrid* m_grid;            // not owned
     TkvGrid_SubGrid* m_subGrid; // not owned
-    std::vector<std::unique_ptr<TkvGrid_Column>> m_items;
 };
 
 } // namespace kv

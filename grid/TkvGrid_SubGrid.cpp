@@ -49,26 +49,13 @@ TkvGrid_SubGrids::~TkvGrid_SubGrids() {
     Clear();
 }
 
-TkvGrid_SubGrid* TkvGrid_SubGrids::Items(int Index) const {
-    if (Index < 0 || Index >= Count()) return nullptr;
-    return m_items[Index].get();
-}
-
-int TkvGrid_SubGrids::IndexOf(const TkvGrid_SubGrid* SubGrid) const {
-    for (int i = 0; i < Count(); ++i)
-        if (m_items[i].get() == SubGrid) return i;
-    return -1;
-}
-
 TkvGrid_SubGrid* TkvGrid_SubGrids::Add() {
-    m_items.push_back(std::make_unique<TkvGrid_SubGrid>(this));
-    return m_items.back().get();
+    return Append(std::make_unique<TkvGrid_SubGrid>(this));
 }
 
 void TkvGrid_SubGrids::Delete(int Index) {
-    if (Index < 0 || Index >= Count()) return;
-    std::unique_ptr<TkvGrid_SubGrid> subGrid = std::move(m_items[Index]);
-    m_items.erase(m_items.begin() + Index);
+    std::unique_ptr<TkvGrid_SubGrid> subGrid = Take(Index);
+    if (!subGrid) return;
     subGrid->Columns().Clear();
     if (m_grid) m_grid->SubGridRemoving(subGrid.get());
 }
@@ -79,19 +66,11 @@ void TkvGrid_SubGrids::Clear() {
 }
 
 void TkvGrid_SubGrids::Assign(const TkvGrid_SubGrids& Source) {
-    if (&Source == this) return;
-    while (Count() > Source.Count())
-        Delete(Count() - 1);
-    while (Count() < Source.Count())
-        Add();
-    for (int i = 0; i < Count(); ++i)
-        m_items[i]->Assign(*Source.m_items[i]);
+    AssignCollection(*this, Source);
 }
 
 TkvGrid_SubGrid* TkvGrid_SubGrids::Find(const std::string& Name) const {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (AnsiSameText(m_items[i]->Name, Name)) return m_items[i].get();
-    return nullptr;
+    return FindByName(Name, [](const TkvGrid_SubGrid& subGrid) { return subGrid.Name; });
 }
 
 } // namespace kv

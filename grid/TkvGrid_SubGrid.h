@@ -43,7 +43,7 @@ private:
     std::vector<TBabGridCell*> m_gridCells;
 };
 
-class TkvGrid_SubGrids {
+class TkvGrid_SubGrids : public TkvCollection<TkvGrid_SubGrid> {
 public:
     explicit TkvGrid_SubGrids(TkvGrid* Grid) : m_grid(Grid) {}
     ~TkvGrid_SubGrids();
@@ -51,9 +51,6 @@ public:
     TkvGrid_SubGrids& operator=(const TkvGrid_SubGrids&) = delete;
 
     TkvGrid* Grid() const { return m_grid; }
-    int Count() const { return static_cast<int>(m_items.size()); }
-    TkvGrid_SubGrid* Items(int Index) const;
-    int IndexOf(const TkvGrid_SubGrid* SubGrid) const;
     TkvGrid_SubGrid* Add();
     void Delete(int Index);
     void Clear();
@@ -64,7 +61,6 @@ public:
 
 private:
     TkvGrid* m_grid; // not owned
-    std::vector<std::unique_ptr<TkvGrid_SubGrid>> m_items;
 };
 
 } // namespace kv

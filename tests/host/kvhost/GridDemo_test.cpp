@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 class GridDemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / "grid-demo";
+        // One folder a test: tests of this file may run at the same time.
+        dir = fs::path(::testing::TempDir()) /
+              (std::string("grid-demo-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
