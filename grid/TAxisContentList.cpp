@@ -343,6 +343,10 @@ TAxisContentItem* TAxisContentList::Insert(int Index, TkvDataEntity* Node) {
     if (Index == Count()) return Insert(Index, Node);
     // A reset whose host dropped items may have shortened the axis.
     if (!IsLoaded(Index)) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+    return PutItem(Index, Node, false);
+}
+
+TAxisContentItem* TAxisContentList::PutItem(int Index, TkvDataEntity* Node, bool JoinLastLoaded) {
     const int pos = IndexToPos(Index);
     auto item = std::make_unique<TAxisContentItem>(this);
     TAxisContentItem* raw = item.get();
@@ -351,7 +355,8 @@ TAxisContentItem* TAxisContentList::Insert(int Index, TkvDataEntity* Node) {
     m_items.insert(m_items.begin() + pos, std::move(item));
     MarkRenumber(Index);
     if (LastLoadedLo >= Index) ++LastLoadedLo;
-    if (LastLoadedHi >= Index) ++LastLoadedHi;
+    // A row that belongs to the latest load, right behind it, joins it.
+    if (LastLoadedLo >= 0 && LastLoadedHi >= (JoinLastLoaded ? Index - 1 : Index)) ++LastLoadedHi;
     m_ownerCell->Matrix().InsertItem(this, pos);
     return raw;
 }
@@ -455,16 +460,7 @@ TAxisContentItem* TAxisContentList::InsertLoaded(int Index, TkvDataEntity* Node)
     const int pos = IndexToPos(Index);
     if (Index < FirstLoadedIndex() || pos > LoadedCount())
         throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
-    auto item = std::make_unique<TAxisContentItem>(this);
-    TAxisContentItem* raw = item.get();
-    raw->Node = Node;
-    raw->m_index = Index;
-    m_items.insert(m_items.begin() + pos, std::move(item));
-    MarkRenumber(Index);
-    if (LastLoadedLo >= Index) ++LastLoadedLo;
-    if (LastLoadedHi >= Index - 1 && LastLoadedLo >= 0) ++LastLoadedHi;
-    m_ownerCell->Matrix().InsertItem(this, pos);
-    return raw;
+    return PutItem(Index, Node, true);
 }
 
 void TAxisContentList::InsertVirtual(int Index) {

@@ -106,6 +106,8 @@ private:
     friend class TAxisContentItem;
 
     void MarkRenumber(int FromIndex);
+    // Puts a new loaded item in at Index, whose place is known to be loaded.
+    TAxisContentItem* PutItem(int Index, TkvDataEntity* Node, bool JoinLastLoaded);
     void EnsureLoadedImpl(int Index, bool MayReset);
     void LoadRange(int Lo, int Hi, bool Front);
     void UnloadInterval(TAxisContentItem* Item, int& Lo, int& Hi);
