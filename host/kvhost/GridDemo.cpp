@@ -183,7 +183,7 @@ private:
         SetText(colTask, row, TaskText(p));
         SetText(colPhase, row, kPhases[(p.Package - 1) % 4]);
         SetText(colDone, row, (p.Package + p.Part + p.Step) % 3 == 0 ? "TRUE" : "FALSE");
-        SetText(colStart, row, std::to_string(1 + (p.Package * 3 + std::max(p.Part, 0)) % 28) + "/3/2025");
+        SetText(colStart, row, "3/" + std::to_string(1 + (p.Package * 3 + std::max(p.Part, 0)) % 28) + "/2025");
         SetText(colOwner, row, kOwners[(p.Package + std::max(p.Part, 0)) % 7]);
         TBabCell* cell = Root().Matrix().Cell(colSteps, row->Index());
         if (!cell || !cell->IsGridCell()) return;

@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SortCase{{"b", "a", "b", "a"}, false, true, {"b#0", "b#2", "a#1", "a#3"}},
                       SortCase{{"-7", "-7", "2", "-7"}, true, false, {"-7#0", "-7#1", "-7#3", "2#2"}},
                       SortCase{{"-7", "-7", "2", "-7"}, true, true, {"2#2", "-7#0", "-7#1", "-7#3"}},
-                      SortCase{{"x", "A", "b"}, false, false, {"A#1", "b#2", "x#0"}}));
+                      SortCase{{"x", "A", "b"}, false, false, {"A#1", "b#2", "x#0"}}),
+    [](const ::testing::TestParamInfo<SortCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(KvGridTest, DateColumnsSortByDateUnderEveryDateOrder) {
     struct Case {
