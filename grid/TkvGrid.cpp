@@ -556,7 +556,33 @@ void TkvGrid::RebuildStructure() {
 void TkvGrid::Relayout() {
     TBabGridView_Custom::Relayout();
     if (m_extendLastColumnToWidth && !IsPrinting()) StretchLastColumns();
+    if (!IsPrinting() && StretchSubGridColumns()) TBabGridView_Custom::Relayout();
     LastExtendLeftCol = Root().LeftCol();
+}
+
+bool TkvGrid::StretchSubGridColumns() {
+    bool changed = false;
+    for (int d = 0; d < m_subGrids->Count(); ++d) {
+        TkvGrid_SubGrid* def = m_subGrids->Items(d);
+        if (!def->ExtendLastColumnToWidth) continue;
+        for (TBabGridCell* cell : def->GridCells()) {
+            TAxisContentList& x = cell->XAxis();
+            if (!cell->ColumnItem || x.Count() <= x.FixedCount() || !x.IsLoaded(x.Count() - 1)) continue;
+            TAxisContentItem* last = x.ItemAtPos(x.IndexToPos(x.Count() - 1));
+            // The holder's width less the other columns of the nested grid.
+            int others = 0;
+            for (int pos = 0; pos < x.LoadedCount(); ++pos)
+                if (TAxisContentItem* item = x.ItemAtPos(pos); item != last && !item->Hidden())
+                    others += item->Size;
+            int stretch = std::max(0, cell->ColumnItem->Size - others);
+            if (stretch <= last->UserSize()) stretch = 0;
+            if (stretch != last->StretchSize) {
+                last->StretchSize = stretch;
+                changed = true;
+            }
+        }
+    }
+    return changed;
 }
 
 void TkvGrid::StretchLastColumns() {

@@ -180,6 +180,9 @@ private:
     // exist in GridCell to it.
     void ApplyLayoutToCells(TBabGridCell* GridCell, TkvGrid_Column* Column);
     void StretchLastColumns();
+    // Stretches the last column of every nested grid whose definition asks
+    // for it to the width of its holder; true when a width changed.
+    bool StretchSubGridColumns();
     void SortFlat();
     void SortTree(TkvGridTree* Tree);
     // Sorts a list of rows by their keys, or lets the host sort it.

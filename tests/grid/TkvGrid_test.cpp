@@ -339,6 +339,10 @@ protected:
         AddRow({"a"});
         AddRow({"b"});
     }
+    // A nested grid takes later widths of its definition when built again.
+    void BuildColumnsAgain(TBabGridCell* cell) {
+        grid->BuildColumns(cell, def->Columns(), def->HasHeaders, def->HasInfoCol);
+    }
     TBabGridCell* GridCellAt(int row) {
         TBabCell* cell = grid->CellAtIndex(2, row);
         return cell && cell->IsGridCell() ? static_cast<TBabGridCell*>(cell) : nullptr;
@@ -369,6 +373,21 @@ TEST_F(KvGridSubGridTest, SubGridCellsAreBuiltFromTheirDefinition) {
     EXPECT_EQ(static_cast<TBabSubGridCellDataTreeRef*>(cell->Data())->SubGrid, nullptr);
     EXPECT_EQ(cell->XAxis().Count(), 0);
     Paint();
+}
+
+TEST_F(KvGridSubGridTest, AStretchingDefinitionFillsTheHolderWithItsLastColumn) {
+    def->ExtendLastColumnToWidth = true;
+    def->Columns().Items(0)->SetWidth(50);
+    def->Columns().Items(1)->SetWidth(60);
+    TBabGridCell* cell = GridCellAt(1);
+    BuildColumnsAgain(cell);
+    Paint();
+    TAxisContentList& x = cell->XAxis();
+    EXPECT_EQ(x.Item(0)->Size, 50);
+    EXPECT_EQ(x.Item(1)->Size, 150);
+    sub->SetWidth(300);
+    Paint();
+    EXPECT_EQ(x.Item(1)->Size, 250);
 }
 
 TEST_F(KvGridSubGridTest, AContextSensitiveNameOfNoDefinitionGivesAnEmptyGridCell) {
