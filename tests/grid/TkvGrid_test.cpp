@@ -390,6 +390,28 @@ TEST_F(KvGridSubGridTest, AStretchingDefinitionFillsTheHolderWithItsLastColumn) 
     EXPECT_EQ(x.Item(1)->Size, 250);
 }
 
+TEST_F(KvGridSubGridTest, ASubTreeColumnLaysATreeOverItsNestedGrids) {
+    sub->SetKind(tckSubTree);
+    AddRow({"c"});
+    TBabGridCell* cell = GridCellAt(3);
+    ASSERT_NE(cell, nullptr);
+    TkvGridTree* tree = grid->GridTreeOf(cell);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GridCell(), cell);
+    auto* parent = static_cast<TkvDataEntity_GridTreeNode*>(tree->RootList()->Add());
+    auto* child = static_cast<TkvDataEntity_GridTreeNode*>(parent->ChildList()->Add());
+    EXPECT_EQ(cell->YAxis().Count(), 3);
+    EXPECT_TRUE(child->RowItem->Hidden());
+    parent->SetExpanded(true);
+    EXPECT_FALSE(child->RowItem->Hidden());
+    EXPECT_EQ(grid->NodeOf(cell->Matrix().Cell(0, 2)), child);
+    Paint();
+    // The row goes with its tree and nodes.
+    grid->Root().YAxis().Delete(3);
+    Paint();
+    EXPECT_EQ(grid->GridTree(), nullptr);
+}
+
 TEST_F(KvGridSubGridTest, AContextSensitiveNameOfNoDefinitionGivesAnEmptyGridCell) {
     sub->OnContextSensitiveSubGrid = TOnContextSensitiveSubGrid::Closure(
         [](TkvGrid*, TAxisContentItem* row, TkvGrid_Column*, std::string& name) {
