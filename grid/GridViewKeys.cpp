@@ -56,7 +56,7 @@ void TBabGridView_Custom::KeyDown(uint16_t& Key, TShiftState Shift) {
     TkvOffscreenPaint::KeyDown(Key, Shift);
     if (!alive.Alive() || Key == 0) return;
     if (Key == kVkF2) {
-        StartEdit();
+        StartEditIfAllowed();
         return;
     }
     const bool control = Shift.Contains(ssCtrl);
@@ -121,12 +121,12 @@ void TBabGridView_Custom::KeyPress(char32_t& Key) {
         if (leaf && IsTreeButtonCell(leaf))
             ButtonClick(leaf);
         else if (EnterStartsEdit)
-            StartEdit();
+            StartEditIfAllowed();
         Key = 0;
         return;
     }
     if (StartsEdit(Key)) {
-        StartEdit();
+        StartEditIfAllowed();
         if (m_editing) {
             PassKeyToEditor(Key);
             started = true;

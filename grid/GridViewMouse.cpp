@@ -83,7 +83,7 @@ void TBabGridView_Custom::MouseDown(TMouseButton Button, TShiftState Shift, int 
             if (left && EditKind(cell) == kEditKindCheckBox && rect.Contains({X, Y})) {
                 onCheckBox = true;
                 m_toggleOnStart = true;
-                StartEdit();
+                StartEditIfAllowed();
             }
             if (left && cell->GetSelected()) {
                 m_pendingClick = true;
@@ -288,7 +288,7 @@ void TBabGridView_Custom::DblClick() {
                 .Contains({m_lastMouseX, m_lastMouseY}))
             return;
     }
-    StartEdit();
+    StartEditIfAllowed();
 }
 
 void TBabGridView_Custom::AutoEditTimerFired(TObject*) {
@@ -298,7 +298,7 @@ void TBabGridView_Custom::AutoEditTimerFired(TObject*) {
     // Only the cell the press focused, and only while it still is.
     TBabCell* cell = m_root->CellAt(m_autoEditPoint.X, m_autoEditPoint.Y, true);
     if (!cell || cell->IsFixed() || cell != m_root->FocusedLeaf()) return;
-    StartEdit();
+    StartEditIfAllowed();
 }
 
 } // namespace kv

@@ -31,12 +31,16 @@ public:
     TAxisContentList* List;        // the owning axis
     int Size = 0;                  // found by the last layout
     int Position = 0;              // offset from the laid-out area's start
+    // The width a stretched last column is laid out at, above its user
+    // size; 0 when the item is not stretched.
+    int StretchSize = 0;
     bool UserSizeSet = false;
     bool InView = false;
 
 private:
     friend class TAxisContentList;
     mutable int m_index = 0;
+    int m_hiddenPos = -1; // the place in the axis's list of hidden items
     bool m_hidden = false;
     int m_userSize = 0;
 };

@@ -103,11 +103,25 @@ void TAxisContentList::ItemSizeChanged(TAxisContentItem* Item) {
 
 void TAxisContentList::HiddenChanged(TAxisContentItem* Item) {
     m_sortedHiddenValid = false;
-    if (Item->Hidden())
-        m_hiddenItems.push_back(Item);
-    else
-        std::erase(m_hiddenItems, Item);
+    if (Item->Hidden()) {
+        if (Item->m_hiddenPos < 0) {
+            Item->m_hiddenPos = static_cast<int>(m_hiddenItems.size());
+            m_hiddenItems.push_back(Item);
+        }
+    } else {
+        ForgetHidden(Item);
+    }
     StructureChanged();
+}
+
+void TAxisContentList::ForgetHidden(TAxisContentItem* Item) {
+    const int pos = Item->m_hiddenPos;
+    if (pos < 0) return;
+    TAxisContentItem* last = m_hiddenItems.back();
+    m_hiddenItems[pos] = last;
+    last->m_hiddenPos = pos;
+    m_hiddenItems.pop_back();
+    Item->m_hiddenPos = -1;
 }
 
 void TAxisContentList::ClearVisible() {
@@ -178,7 +192,7 @@ void TAxisContentList::EnsureLoadedImpl(int Index, bool MayReset) {
     } else {
         return;
     }
-    if (MayReset && hi - lo + LoadedCount() > kMaxLoaded) {
+    if (MayReset && HoldWindow == 0 && hi - lo + LoadedCount() > kMaxLoaded) {
         ResetWindow();
         Index = std::min(Index, Count() - 1);
         if (LoadedCount() == m_fixedCount) {
@@ -263,6 +277,7 @@ bool TAxisContentList::CanUnload(TAxisContentItem* Item) {
 }
 
 void TAxisContentList::UnloadFar() {
+    if (HoldWindow > 0) return;
     for (bool front : {true, false}) {
         for (;;) {
             if (LoadedCount() <= m_fixedCount) break;
@@ -310,7 +325,7 @@ void TAxisContentList::UnloadOne(bool Front) {
 void TAxisContentList::RemoveAt(int Pos) {
     TAxisContentItem* item = m_items[Pos].get();
     if (item->Hidden()) m_sortedHiddenValid = false;
-    std::erase(m_hiddenItems, item);
+    ForgetHidden(item);
     if (item->InView) std::erase(m_visibleItems, item);
     m_ownerCell->Matrix().DeleteItem(this, Pos);
     m_items.erase(m_items.begin() + Pos);
@@ -328,6 +343,10 @@ TAxisContentItem* TAxisContentList::Insert(int Index, TkvDataEntity* Node) {
     if (Index == Count()) return Insert(Index, Node);
     // A reset whose host dropped items may have shortened the axis.
     if (!IsLoaded(Index)) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+    return PutItem(Index, Node, false);
+}
+
+TAxisContentItem* TAxisContentList::PutItem(int Index, TkvDataEntity* Node, bool JoinLastLoaded) {
     const int pos = IndexToPos(Index);
     auto item = std::make_unique<TAxisContentItem>(this);
     TAxisContentItem* raw = item.get();
@@ -336,7 +355,8 @@ TAxisContentItem* TAxisContentList::Insert(int Index, TkvDataEntity* Node) {
     m_items.insert(m_items.begin() + pos, std::move(item));
     MarkRenumber(Index);
     if (LastLoadedLo >= Index) ++LastLoadedLo;
-    if (LastLoadedHi >= Index) ++LastLoadedHi;
+    // A row that belongs to the latest load, right behind it, joins it.
+    if (LastLoadedLo >= 0 && LastLoadedHi >= (JoinLastLoaded ? Index - 1 : Index)) ++LastLoadedHi;
     m_ownerCell->Matrix().InsertItem(this, pos);
     return raw;
 }
@@ -417,6 +437,83 @@ void TAxisContentList::ClearFrom(int Pos) {
     }
     LastLoadedLo = LastLoadedHi = -1;
     m_ownerCell->ClampOrigin(rows);
+    StructureChanged();
+}
+
+TAxisContentItem* TAxisContentList::InsertFixed(int Index) {
+    if (LoadNesting > 0) throw Exception("Not allowed to add items during load");
+    CheckIndex(Index, m_fixedCount);
+    auto item = std::make_unique<TAxisContentItem>(this);
+    TAxisContentItem* raw = item.get();
+    raw->m_index = Index;
+    m_items.insert(m_items.begin() + Index, std::move(item));
+    ++m_fixedCount;
+    MarkRenumber(Index);
+    if (LastLoadedLo >= 0) ++LastLoadedLo, ++LastLoadedHi;
+    m_ownerCell->Matrix().InsertItem(this, Index);
+    m_ownerCell->ClampOrigin(IsRowAxis());
+    StructureChanged();
+    return raw;
+}
+
+TAxisContentItem* TAxisContentList::InsertLoaded(int Index, TkvDataEntity* Node) {
+    const int pos = IndexToPos(Index);
+    if (Index < FirstLoadedIndex() || pos > LoadedCount())
+        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+    return PutItem(Index, Node, true);
+}
+
+void TAxisContentList::InsertVirtual(int Index) {
+    CheckIndex(Index, Count());
+    if (Index <= FirstLoadedIndex() && Index >= m_fixedCount &&
+        (Index < FirstLoadedIndex() || LoadedCount() > m_fixedCount)) {
+        ++VirtualBefore;
+        MarkRenumber(m_fixedCount);
+        if (LastLoadedLo >= 0) ++LastLoadedLo, ++LastLoadedHi;
+    } else if (Index >= VirtualBefore + LoadedCount()) {
+        ++VirtualAfter;
+    } else {
+        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+    }
+    StructureChanged();
+}
+
+void TAxisContentList::RemoveLastFixed() {
+    if (m_fixedCount == 0) return;
+    const int index = m_fixedCount - 1;
+    RemoveAt(index);
+    --m_fixedCount;
+    MarkRenumber(index);
+    if (LastLoadedLo > index) --LastLoadedLo;
+    if (LastLoadedHi > index) --LastLoadedHi;
+    if (LastLoadedHi < LastLoadedLo) LastLoadedLo = LastLoadedHi = -1;
+    m_ownerCell->OriginItemRemoved(IsRowAxis(), index);
+    m_ownerCell->ClampOrigin(IsRowAxis());
+    StructureChanged();
+}
+
+void TAxisContentList::Reorder(int Index, const std::vector<TAxisContentItem*>& Items) {
+    if (Items.empty()) return;
+    const int first = IndexToPos(Index);
+    const int n = static_cast<int>(Items.size());
+    if (!IsLoaded(Index) || first + n > LoadedCount()) throw Exception("Reorder: items not loaded");
+    Renumber();
+    std::vector<int> from(n);
+    std::vector<char> taken(n, 0);
+    for (int i = 0; i < n; ++i) {
+        const int pos = IndexToPos(Items[i]->m_index) - first;
+        if (pos < 0 || pos >= n || taken[pos] || m_items[first + pos].get() != Items[i])
+            throw Exception("Reorder: not a permutation of the loaded items");
+        taken[pos] = 1;
+        from[i] = pos;
+    }
+    std::vector<std::unique_ptr<TAxisContentItem>> old(n);
+    for (int i = 0; i < n; ++i)
+        old[i] = std::move(m_items[first + i]);
+    for (int i = 0; i < n; ++i)
+        m_items[first + i] = std::move(old[from[i]]);
+    m_ownerCell->Matrix().Reorder(this, first, from);
+    MarkRenumber(Index);
     StructureChanged();
 }
 

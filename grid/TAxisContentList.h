@@ -52,6 +52,21 @@ public:
     void Move(int FromIndex, int ToIndex);
     void ClearFrom(int Pos);
     void Clear() { ClearFrom(m_fixedCount); }
+    // Adds a fixed item at Index (at most FixedCount) and counts it fixed,
+    // also while items at the front are unloaded.
+    TAxisContentItem* InsertFixed(int Index);
+    // Puts a loaded item in at Index, within the loaded zone or right behind
+    // it; allowed while a load runs, for rows that belong to a loaded one.
+    TAxisContentItem* InsertLoaded(int Index, TkvDataEntity* Node);
+    // Counts one more unloaded item at Index, which must lie in front of or
+    // behind the loaded zone.
+    void InsertVirtual(int Index);
+    // Deletes the last fixed item while it is still fixed, so that no
+    // unloaded item takes its place first.
+    void RemoveLastFixed();
+    // Puts the loaded items from Index on in the order given: Items holds
+    // exactly the loaded items of that stretch. Their cells go with them.
+    void Reorder(int Index, const std::vector<TAxisContentItem*>& Items);
 
     void EnsureLoaded(int Index);
     // Unloads what the host lets go from both ends, up to the items in view,
@@ -78,6 +93,9 @@ public:
     int LastLoadedHi = -1;
     bool LastLoadAtFront = false;
     int LoadNesting = 0;
+    // While above 0, loading never resets the window and nothing is
+    // unloaded: a caller collects items it is about to use.
+    int HoldWindow = 0;
     bool RenumberPending = false;
     int RenumberFrom = 0;
 
@@ -88,6 +106,8 @@ private:
     friend class TAxisContentItem;
 
     void MarkRenumber(int FromIndex);
+    // Puts a new loaded item in at Index, whose place is known to be loaded.
+    TAxisContentItem* PutItem(int Index, TkvDataEntity* Node, bool JoinLastLoaded);
     void EnsureLoadedImpl(int Index, bool MayReset);
     void LoadRange(int Lo, int Hi, bool Front);
     void UnloadInterval(TAxisContentItem* Item, int& Lo, int& Hi);
@@ -96,6 +116,9 @@ private:
     // Takes the item at Pos out of every list and the matrix, and frees it.
     void RemoveAt(int Pos);
     void HiddenChanged(TAxisContentItem* Item);
+    // Takes an item out of the hidden list in constant time; the list keeps
+    // no order.
+    void ForgetHidden(TAxisContentItem* Item);
     void CheckIndex(int Index, int Limit) const;
     void StructureChanged();
     void ItemSizeChanged(TAxisContentItem* Item);

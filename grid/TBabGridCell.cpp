@@ -245,8 +245,10 @@ void TBabGridCell::MeasureItems(const TRect& Rect) {
                     rowItem->Size, rowItem->UserSizeSet ? std::max(rowItem->UserSize(), minHeight) : height);
                 const int width = cell->GetWidth();
                 const int minWidth = cell->MinWidth();
-                colItem->Size = std::max(
-                    colItem->Size, colItem->UserSizeSet ? std::max(colItem->UserSize(), minWidth) : width);
+                colItem->Size = std::max(colItem->Size,
+                                         colItem->UserSizeSet
+                                             ? std::max({colItem->UserSize(), colItem->StretchSize, minWidth})
+                                             : width);
             }
             rowSum += rowItem->Size;
             if (rowSum > Rect.Height()) break;

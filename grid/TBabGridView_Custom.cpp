@@ -284,6 +284,14 @@ void TBabGridView_Custom::StartEdit() {
     m_toggleOnStart = false;
 }
 
+void TBabGridView_Custom::StartEditIfAllowed() {
+    if (TBabCell* cell = m_root->FocusedLeaf(); cell && !CanEditCell(cell)) {
+        m_toggleOnStart = false;
+        return;
+    }
+    StartEdit();
+}
+
 void TBabGridView_Custom::StopEdit() {}
 
 void TBabGridView_Custom::CancelEdit() {}

@@ -175,6 +175,8 @@ public:
     virtual void StartEdit();
     virtual void StopEdit();
     virtual void CancelEdit();
+    // Starts an edit of the focused cell unless CanEditCell refuses it.
+    void StartEditIfAllowed();
     // A typed character that started an edit, for the editor to take.
     virtual void PassKeyToEditor(char32_t Key) {}
 

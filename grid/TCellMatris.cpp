@@ -61,9 +61,8 @@ void TCellMatris::InsertRowAt(int RowPos) {
     ++m_rows;
     for (auto& column : m_columns)
         column->insert(column->begin() + RowPos, nullptr);
-    TAxisContentItem* rowItem = m_owner->YAxis().ItemAtPos(RowPos);
-    for (int c = 0; c < ColumnCount(); ++c)
-        (*m_columns[c])[RowPos] = m_owner->CreateCell(m_owner->XAxis().ItemAtPos(c), rowItem);
+    // The row's cells are made when first asked for: a tree that adds
+    // thousands of rows pays only for the ones shown.
     Changed();
 }
 
@@ -143,6 +142,30 @@ void TCellMatris::MoveItem(const TAxisContentList* Axis, int FromPos, int ToPos)
         }
     } else {
         throw Exception("");
+    }
+    Changed();
+}
+
+void TCellMatris::Reorder(const TAxisContentList* Axis, int First, const std::vector<int>& From) {
+    const int n = static_cast<int>(From.size());
+    auto permute = [&](TColumn& slots) {
+        if (First + n > static_cast<int>(slots.size())) return;
+        std::vector<std::unique_ptr<TBabCell>> old(n);
+        for (int i = 0; i < n; ++i)
+            old[i] = std::move(slots[First + i]);
+        for (int i = 0; i < n; ++i)
+            slots[First + i] = std::move(old[From[i]]);
+    };
+    if (Axis == &m_owner->YAxis()) {
+        for (auto& column : m_columns)
+            permute(*column);
+    } else if (Axis == &m_owner->XAxis()) {
+        if (First + n > ColumnCount()) return;
+        std::vector<std::unique_ptr<TColumn>> old(n);
+        for (int i = 0; i < n; ++i)
+            old[i] = std::move(m_columns[First + i]);
+        for (int i = 0; i < n; ++i)
+            m_columns[First + i] = std::move(old[From[i]]);
     }
     Changed();
 }

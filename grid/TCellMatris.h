@@ -37,6 +37,8 @@ public:
     void DeleteItem(const TAxisContentList* Axis, int Pos);
     void MoveItem(const TAxisContentList* Axis, int FromPos, int ToPos);
     bool AnySelectedIn(const TAxisContentList* Axis, int Index) const;
+    // The slots from loaded position First on take the slots First + From[i].
+    void Reorder(const TAxisContentList* Axis, int First, const std::vector<int>& From);
 
     // Frees every cell.
     void Clear();

@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "grid/TBabGridView_Custom.h"
+#include "grid/TkvGrid.h"
+#include "grid/TkvGridTree.h"
 #include "host/kvhost/DemoWindow.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/ui/TForm.h"
 #include "platform/win/Headless.h"
 #include "platform/win/X11Display.h"
@@ -17,136 +20,208 @@ using namespace kv;
 
 namespace {
 
-constexpr int kRows = 100000;
-
-struct Column {
-    const char* Title;
-    int Width;
-};
-const Column kColumns[] = {{"#", 56},      {"Task", 190}, {"Phase", 90}, {"Done", 46},
-                           {"Notes", 200}, {"Start", 90}, {"Owner", 110}};
-enum { colInfo, colTask, colPhase, colDone, colNotes, colStart, colOwner };
+constexpr int kPackages = 20000;
 
 const char* const kOwners[] = {"Avery", "Blake", "Casey", "Devon", "Emery", "Finley", "Harper"};
 const char* const kPhases[] = {"Design", "Build", "Test", "Release"};
 
-// A task every fourth row, its three steps below it.
-bool IsTask(int row) {
-    return (row - 1) % 4 == 0;
+// The columns of the root, in order behind the info column.
+enum { colTask = 1, colPhase, colDone, colStart, colSteps, colOwner };
+
+// Where a node stands: its work package and, below it, its part and step.
+struct Place {
+    int Package = 0;
+    int Part = -1;
+    int Step = -1;
+};
+
+Place PlaceOf(TkvDataEntity_GridTreeNode* node) {
+    std::vector<int> path;
+    for (TkvDataEntity_GridTreeNode* n = node; n; n = n->Parent())
+        path.insert(path.begin(), n->GetIndex());
+    Place place;
+    place.Package = path[0] + 1;
+    if (path.size() > 1) place.Part = path[1] + 1;
+    if (path.size() > 2) place.Step = path[2] + 1;
+    return place;
 }
 
-std::string CellTextAt(int col, int row) {
-    const int task = (row - 1) / 4 + 1;
-    switch (col) {
-    case colInfo:
-        return std::to_string(row);
-    case colTask:
-        return IsTask(row) ? "Work package " + std::to_string(task) : "Step " + std::to_string((row - 1) % 4);
-    case colPhase:
-        return kPhases[(task - 1) % 4];
-    case colDone:
-        return (row % 3 == 0) ? "TRUE" : "FALSE";
-    case colNotes:
-        return row % 4 == 2 ? "Waits for the parts list and the sign-off of the review board" : "On plan";
-    case colStart:
-        return std::to_string(1 + (task * 3) % 28) + " Mar 2025";
-    default:
-        return kOwners[row % 7];
-    }
+std::string TaskText(const Place& p) {
+    if (p.Step > 0) return "Step " + std::to_string(p.Part) + "." + std::to_string(p.Step);
+    if (p.Part > 0) return "Part " + std::to_string(p.Part);
+    return "Work package " + std::to_string(p.Package);
 }
 
-// The view with what a column grid would decide: merged phases, a sortable
-// header, and a tree in the task column.
-class DemoGridView : public TBabGridView_Custom {
+// A 16 pixel icon: a framed square of one colour on a transparent ground.
+int AddIcon(HIMAGELIST list, COLORREF fill, COLORREF frame, bool round) {
+    std::vector<COLORREF> pixels(16 * 16, ColorToRGB(clFuchsia));
+    for (int y = 2; y < 14; ++y)
+        for (int x = 2; x < 14; ++x) {
+            const bool corner = round && (x == 2 || x == 13) && (y == 2 || y == 13);
+            if (corner) continue;
+            const bool edge = x == 2 || x == 13 || y == 2 || y == 13;
+            pixels[y * 16 + x] = edge ? frame : fill;
+        }
+    HBITMAP bitmap = CreateBitmap(16, 16, pixels.data());
+    const int index = ImageList_AddMasked(list, bitmap, clFuchsia);
+    DeleteObject(bitmap);
+    return index;
+}
+
+// The column grid of the demo: a tree of work packages with their parts and
+// steps, each package with a nested grid of its checkpoints.
+class DemoGrid : public TkvGrid {
 public:
-    explicit DemoGridView(TComponent* owner) : TBabGridView_Custom(owner) {
-        m_wrap.WrapTextAndFit = true;
-        m_wrap.MinHeight = 20;
-        m_wrap.FontColor = 0x404040;
-        OnIsTreeButtonCell = TOnCellBooleanEvent::Closure(
-            [](TBabGridView_Custom*, TBabCell* c) { return c->ColIndex() == colTask; });
-        OnCellInset = TOnCellInset::Closure(
-            [](TBabGridView_Custom*, TBabCell* c) { return IsTask(c->RowIndex()) ? 0 : 1; });
-        OnIsButtonTerminal = TOnCellBooleanEvent::Closure(
-            [](TBabGridView_Custom*, TBabCell* c) { return !IsTask(c->RowIndex()); });
-        // Every package shows its steps, so every button is a minus.
-        OnIsButtonExpanded = TOnCellBooleanEvent::Closure([](TBabGridView_Custom*, TBabCell*) { return true; });
-        OnGetParentButtonCell =
-            TOnCellGetCellEvent::Closure([this](TBabGridView_Custom*, TBabCell* c) -> TBabCell* {
-                const int row = c->RowIndex();
-                if (IsTask(row)) return nullptr;
-                return Root().Matrix().Cell(colTask, row - (row - 1) % 4);
+    explicit DemoGrid(TComponent* owner) : TkvGrid(owner) {}
+
+    void Build() {
+        m_images = ImageList_Create(16, 16);
+        AddIcon(m_images, RGB(0xF2, 0xC1, 0x4E), RGB(0x9A, 0x6B, 0x0B), false);
+        AddIcon(m_images, RGB(0x7F, 0xB8, 0xE8), RGB(0x2E, 0x5E, 0x8C), true);
+        AddIcon(m_images, RGB(0x9C, 0xD6, 0x8F), RGB(0x3B, 0x7A, 0x2E), true);
+        SetImageList(m_images);
+
+        TkvCellLayout* checkpoints = CellLayouts().Add();
+        checkpoints->SetName("Checkpoints");
+        checkpoints->SetBackColor(RGB(0xEE, 0xF3, 0xFB));
+        checkpoints->SetFrameOptionsUse(true);
+        checkpoints->SetFrameOptions(TFrameOptions{foRight, foBottom});
+        checkpoints->SetFrameColor(RGB(0x8F, 0xA8, 0xC8));
+        checkpoints->SetMinHeight(18);
+
+        TkvGrid_SubGrid* steps = SubGrids().Add();
+        steps->Name = "Checkpoints";
+        steps->HasInfoCol = false;
+        TkvGrid_Column* what = steps->Columns().Add();
+        what->SetHeaderText("Checkpoint");
+        what->SetWidth(110);
+        what->SetLayoutName("Checkpoints");
+        TkvGrid_Column* due = steps->Columns().Add();
+        due->SetHeaderText("Due");
+        due->SetWidth(70);
+        due->SetLayoutName("Checkpoints");
+
+        struct Spec {
+            const char* Title;
+            int Width;
+            TColumnKind Kind;
+        };
+        for (const Spec& s : {Spec{"Task", 200, tckSimpleEdit}, Spec{"Phase", 80, tckSimpleEdit},
+                              Spec{"Done", 46, tckBool}, Spec{"Start", 90, tckDate},
+                              Spec{"Checkpoints", 182, tckSubGrid}, Spec{"Owner", 90, tckSimpleEdit}}) {
+            TkvGrid_Column* column = AddColumn();
+            column->SetHeaderText(s.Title);
+            column->SetWidth(s.Width);
+            column->SetKind(s.Kind);
+            column->SetSortEnable(true);
+        }
+        TkvGrid_Column* task = Columns().Items(colTask - 1);
+        task->SetTreeButton(true);
+        task->SetHasIcon(true);
+        Columns().Items(colPhase - 1)->SetGroupcells(true);
+        TkvGrid_Column* sub = Columns().Items(colSteps - 1);
+        sub->SetSubGridName("Checkpoints");
+        // Only work packages have checkpoints; rows of parts and steps are
+        // made for their node, a package's row loads before it is bound.
+        sub->OnContextSensitiveSubGrid = TOnContextSensitiveSubGrid::Closure(
+            [](TkvGrid*, TAxisContentItem* row, TkvGrid_Column*, std::string& name) {
+                auto* node = TkvGrid::NodeOfItem(row);
+                if (node && node->Parent()) name.clear();
+            });
+        SetExtendLastColumnToWidth(true);
+        ApplyColumns();
+
+        SetTreeEnabled(&Root(), true);
+        TkvGridTree* tree = GridTree();
+        OnInitTreeSubDataList =
+            TOnInitTreeSubDataList::Closure([](TkvGrid*, TkvGridTree*, TkvDataEntity_GridTreeNode* node) {
+                const int count = node->Level() == 0 ? 3 : (node->Level() == 1 ? 2 : 0);
+                for (int i = 0; i < count; ++i)
+                    node->ChildList()->Add();
             });
         OnVirtualLoad =
             TOnVirtualLoad::Closure([this](TBabGridCell* grid, TAxisContentItem* item, bool isRow) {
-                if (isRow) FillRow(*grid, item->Index());
+                if (isRow && grid == &Root()) FillRow(item);
             });
         OnVirtualUnLoad = TOnVirtualUnLoad::Closure(
             [](TBabGridCell*, TAxisContentItem*, bool, bool, bool& can) { can = true; });
+        tree->RootList()->AddVirtual(kPackages);
+        // The first packages open, the second one down to its steps.
+        for (int i = 0; i < 3; ++i) {
+            auto* package = static_cast<TkvDataEntity_GridTreeNode*>(tree->RootList()->GetItem(i));
+            package->SetExpanded(true);
+            if (i == 1)
+                static_cast<TkvDataEntity_GridTreeNode*>(package->ChildList()->GetItem(0))->SetExpanded(true);
+        }
+        // Rows made by expanding are filled as loaded ones are.
+        TAxisContentList& rows = Root().YAxis();
+        for (int pos = rows.FixedCount(); pos < rows.LoadedCount(); ++pos)
+            FillRow(rows.ItemAtPos(pos));
+        SetSortCell(Root().Matrix().Cell(colStart, 0), false);
+        SortColumn = Columns().Items(colStart - 1);
     }
 
-    bool GroupCells(TBabCell* Above, TBabCell* Cell) override {
-        return Cell->ColIndex() == colPhase && !Above->IsFixed() && CellText(Above) == CellText(Cell);
-    }
-    bool CanSortByCell(TBabCell* Cell) override { return Cell->ColIndex() != colInfo; }
-    void ColumnSort(TBabCell*, bool) override {} // the rows come sorted from the host
-
-    void Build() {
-        TBabGridCellForViewer& root = Root();
-        for (const Column& c : kColumns) {
-            TAxisContentItem* item = root.XAxis().Add();
-            item->UserSizeSet = true;
-            item->SetUserSize(c.Width);
-        }
-        root.YAxis().Add();
-        root.SetFixedRows(1);
-        root.SetFixedCols(1);
-        for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
-            TBabCell* header = root.Matrix().Cell(c, 0);
-            header->LayoutProp = nullptr;
-            Data(header)->SetText(kColumns[c].Title);
-        }
-        root.YAxis().AppendVirtual(kRows);
-        SetSortCell(root.Matrix().Cell(colStart, 0), false);
+    ~DemoGrid() override {
+        SetImageList(0);
+        if (m_images) ImageList_Destroy(m_images);
     }
 
 private:
-    static TBabSimpleCellStringData* Data(TBabCell* cell) {
-        return static_cast<TBabSimpleCellStringData*>(cell->Data());
+    void SetText(int col, TAxisContentItem* row, const std::string& text) {
+        if (TBabCell* cell = Root().Matrix().Cell(col, row->Index()))
+            if (auto* data = dynamic_cast<TBabSimpleCellStringData*>(cell->Data())) data->SetText(text);
     }
-    void FillRow(TBabGridCell& grid, int row) {
-        for (int c = 0; c < grid.XAxis().Count(); ++c) {
-            TBabCell* cell = grid.Matrix().Cell(c, row);
-            if (c == colNotes) cell->LayoutProp = &m_wrap;
-            Data(cell)->IsBool = c == colDone;
-            Data(cell)->SetText(CellTextAt(c, row));
+
+    void FillRow(TAxisContentItem* row) {
+        TkvDataEntity_GridTreeNode* node = NodeOfItem(row);
+        if (!node) return;
+        const Place p = PlaceOf(node);
+        const int level = p.Step > 0 ? 2 : (p.Part > 0 ? 1 : 0);
+        node->SetImageIndex(level);
+        node->SetSelectedImageIndex(level);
+        SetText(0, row, std::to_string(p.Package));
+        SetText(colTask, row, TaskText(p));
+        SetText(colPhase, row, kPhases[(p.Package - 1) % 4]);
+        SetText(colDone, row, (p.Package + p.Part + p.Step) % 3 == 0 ? "TRUE" : "FALSE");
+        SetText(colStart, row, "3/" + std::to_string(1 + (p.Package * 3 + std::max(p.Part, 0)) % 28) + "/2025");
+        SetText(colOwner, row, kOwners[(p.Package + std::max(p.Part, 0)) % 7]);
+        TBabCell* cell = Root().Matrix().Cell(colSteps, row->Index());
+        if (!cell || !cell->IsGridCell()) return;
+        auto* steps = static_cast<TBabGridCell*>(cell);
+        if (steps->XAxis().Count() == 0) return;
+        const char* names[] = {"Review", "Sign-off"};
+        for (int i = 0; i < 2; ++i) {
+            const int r = steps->YAxis().Count();
+            steps->YAxis().Add();
+            for (int c = 0; c < 2; ++c) {
+                TBabCell* inner = steps->Matrix().Cell(c, r);
+                auto* data = inner ? dynamic_cast<TBabSimpleCellStringData*>(inner->Data()) : nullptr;
+                if (!data) continue;
+                data->SetText(c == 0 ? std::string(names[i])
+                                     : std::to_string(3 + i * 7 + p.Package % 20) + " Apr");
+            }
         }
     }
 
-    TLayoutProp m_wrap;
+    HIMAGELIST m_images = 0;
 };
 
 struct Demo {
     std::unique_ptr<TForm> Form;
-    DemoGridView* View = nullptr; // freed by the form
+    DemoGrid* Grid = nullptr; // freed by the form
 };
 
 Demo BuildDemo() {
     Demo demo;
     demo.Form = std::make_unique<TForm>(nullptr);
     demo.Form->SetCaption("kvhost grid");
-    demo.Form->SetBounds(40, 40, 820, 520);
-    demo.View = new DemoGridView(demo.Form.get()); // freed by the form
-    demo.View->SetParent(demo.Form.get());
-    demo.View->SetAlign(alClient);
-    demo.View->Build();
+    demo.Form->SetBounds(40, 40, 900, 560);
+    demo.Grid = new DemoGrid(demo.Form.get()); // freed by the form
+    demo.Grid->SetParent(demo.Form.get());
+    demo.Grid->SetAlign(alClient);
+    demo.Grid->Build();
     demo.Form->Show();
-    demo.View->SetFocus();
-    // A selection of two rows' tasks, the focus on the second.
-    TBabGridCellForViewer& root = demo.View->Root();
-    root.ClickSelect(root.Matrix().Cell(colTask, 5), {});
-    root.ClickSelect(root.Matrix().Cell(colTask, 6), {ssShift});
-    root.SetFocusedCell(root.Matrix().Cell(colTask, 6));
+    demo.Grid->SetFocus();
     return demo;
 }
 
@@ -186,14 +261,14 @@ int GridDemo(int argc, char** argv) {
         Demo demo = BuildDemo();
         if (!png.empty()) {
             if (kvhost::WritePicture(*demo.Form, png)) {
-                std::printf("The grid over %d rows: %s\n", kRows, png.c_str());
+                std::printf("The column grid over %d work packages: %s\n", kPackages, png.c_str());
             } else {
                 std::fprintf(stderr, "kvhost grid: cannot write %s\n", png.c_str());
                 result = 1;
             }
         } else {
-            std::printf("Scroll, click, size columns at the header borders, type to search.\n"
-                        "Close the window to end.\n");
+            std::printf("Scroll, open and close packages, click a header to sort, size columns at the\n"
+                        "header borders. Close the window to end.\n");
             std::fflush(stdout);
             kvhost::RunUntilClosed(*demo.Form);
         }
