@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 class GridDemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // One folder a case: ctest runs the cases side by side.
+        // One folder a test: tests of this file may run at the same time.
         dir = fs::path(::testing::TempDir()) /
               (std::string("grid-demo-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
@@ -50,17 +50,31 @@ protected:
     HDC dc = 0;
 };
 
-TEST_F(GridDemoTest, ThePictureShowsHeaderSelectionCheckBoxesSortArrowAndTree) {
+TEST_F(GridDemoTest, ThePictureShowsTheColumnGrid) {
     ASSERT_EQ(Run("demo grid"), 0);
     Load(dir / "out" / "grid.png");
     EXPECT_EQ(At(300, 10), ColorToRGB(clBtnFace)) << "the header";
-    EXPECT_GT(Count(ColorToRGB(clHighlight), 0, 0, 820, 520), 2000) << "the selected rows";
-    // The ticked box of row 3 in the Done column: black strokes in a white box.
-    EXPECT_GE(Count(ColorToRGB(clBlack), 330, 70, 390, 95), 10);
-    EXPECT_GE(Count(ColorToRGB(clWindow), 341, 72, 355, 86), 40);
-    EXPECT_EQ(At(665, 9), ColorToRGB(cl3DDkShadow)) << "the sort arrow of the Start column";
-    EXPECT_EQ(At(666, 10), ColorToRGB(clWhite));
-    EXPECT_EQ(Count(ColorToRGB(clBlack), 63, 31, 68, 32), 5) << "the bar of the first tree button";
+    EXPECT_EQ(At(429, 9), ColorToRGB(cl3DDkShadow)) << "the sort arrow of the Start column";
+    EXPECT_EQ(At(430, 15), ColorToRGB(clWhite));
+    // The first package's button: a white box in a grey frame with a bar.
+    EXPECT_EQ(At(27, 29), ColorToRGB(clWhite));
+    EXPECT_EQ(At(25, 27), ColorToRGB(clGray));
+    EXPECT_EQ(Count(ColorToRGB(clBlack), 27, 31, 32, 32), 5) << "the bar of a minus";
+    EXPECT_EQ(At(29, 29), ColorToRGB(clWhite)) << "no upright: the package is open";
+    EXPECT_EQ(At(29, 37), ColorToRGB(clSilver)) << "the tree line down to the parts";
+    EXPECT_EQ(At(34, 31), ColorToRGB(clSilver)) << "the tree line to the package";
+    // Parts and steps stand 15 pixels further in per level.
+    EXPECT_EQ(At(40, 83), ColorToRGB(clGray));
+    EXPECT_EQ(At(55, 219), ColorToRGB(clGray));
+    // The checkpoints of a package: their layout's colour and frame.
+    EXPECT_EQ(At(470, 62), RGB(0xEE, 0xF3, 0xFB));
+    EXPECT_EQ(At(470, 59), RGB(0x8F, 0xA8, 0xC8));
+    EXPECT_EQ(At(547, 50), RGB(0x8F, 0xA8, 0xC8));
+    // One phase over a package and its parts: nothing drawn below the first row.
+    EXPECT_EQ(Count(ColorToRGB(clWindow), 224, 80, 300, 140), 76 * 60) << "the merged run";
+    // The owner column reaches the right edge.
+    EXPECT_EQ(At(710, 100), ColorToRGB(clWindow));
+    EXPECT_EQ(At(881, 100), ColorToRGB(clBtnFace));
 }
 
 TEST_F(GridDemoTest, RefusesUnknownArguments) {
