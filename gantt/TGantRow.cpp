@@ -21,6 +21,13 @@ TGantRow::TGantRow(TGantRowList* RowList, TkvDataEntity_GridTreeNode* GridNode, 
     if (Gantt) Gantt->AllTimeItems->Add(DataLists);
 }
 
+void* TGantRow::FindInterface(REFIID iid) {
+    if (iid == IkvGantRow3::Iid || iid == IDispatch::Iid) return static_cast<IkvGantRow3*>(&m_automation3);
+    if (iid == IkvGantRow2::Iid) return static_cast<IkvGantRow2*>(&m_automation2);
+    if (iid == IGantRow::Iid) return static_cast<IGantRow*>(&m_automation1);
+    return m_identity.Find(iid);
+}
+
 TGantRow::~TGantRow() {
     CancelLaneUpdate();
     StopLaneWorker();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "gantt/GantRowAutomation.h"
 #include "model/ExposableIdentity.h"
 #include "model/TkvDataList2lev.h"
 #include "model/TkvExposable.h"
@@ -99,11 +100,13 @@ public:
     int32_t IncreaseRowHeightOnCollision_SuggestedHeightPerItem = 0;
     bool IncreaseRowHeightOnCollision = false;
 
-    IUnknown* Identity() override { return &m_identity; }
+    // The row's newest interface, without a reference added.
+    IkvGantRow3* Interface() { return &m_automation3; }
+    IUnknown* Identity() override { return static_cast<IkvGantRow3*>(&m_automation3); }
 
 protected:
     ~TGantRow() override;
-    void* FindInterface(REFIID iid) override { return m_identity.Find(iid); }
+    void* FindInterface(REFIID iid) override;
 
 private:
     void CancelLaneUpdate();
@@ -112,6 +115,9 @@ private:
     bool m_collisionDetect = false;
     bool m_detaching = false;
     ExposableIdentity m_identity{*this};
+    GantRowAutomation<IGantRow> m_automation1{*this, *this};
+    GantRowAutomation<IkvGantRow2> m_automation2{*this, *this};
+    GantRowAutomation<IkvGantRow3> m_automation3{*this, *this};
 };
 
 } // namespace kv

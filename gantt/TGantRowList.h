@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gantt/GantRowListAutomation.h"
 #include "gantt/TGantRow.h"
 #include "model/ExposableIdentity.h"
 
@@ -43,11 +44,16 @@ public:
 
     TkvGant_ComBasic* Gantt = nullptr; // not owned
 
-    IUnknown* Identity() override { return &m_identity; }
+    // The list's interface, without a reference added.
+    IGantRowList* Interface() { return &m_automation; }
+    IUnknown* Identity() override { return static_cast<IGantRowList*>(&m_automation); }
 
 protected:
     ~TGantRowList() override;
-    void* FindInterface(REFIID iid) override { return m_identity.Find(iid); }
+    void* FindInterface(REFIID iid) override {
+        if (iid == IGantRowList::Iid || iid == IDispatch::Iid) return static_cast<IGantRowList*>(&m_automation);
+        return m_identity.Find(iid);
+    }
 
 private:
     void Dispose(TGantRow* Row);
@@ -60,6 +66,7 @@ private:
     // look for the node's next row.
     int m_sharedTreeNodes = 0;
     ExposableIdentity m_identity{*this};
+    GantRowListAutomation m_automation{*this, *this};
 };
 
 } // namespace kv

@@ -9,4 +9,10 @@ TGantRow* TkvDataEntity_GantTime::Row() const {
     return layer ? layer->Row : nullptr;
 }
 
+void* TkvDataEntity_GantTime::FindInterface(REFIID iid) {
+    if (iid == IkvDataEntity_GantTime2::Iid || iid == IkvDataEntity_GantTime::Iid || iid == IDispatch::Iid)
+        return static_cast<IkvDataEntity_GantTime2*>(&m_automation);
+    return TkvDataEntity::FindInterface(iid);
+}
+
 } // namespace kv

@@ -4,6 +4,7 @@
 // control react.
 #include <cstdint>
 
+#include "gantt/GantTimeAutomation.h"
 #include "model/TkvDataEntity.h"
 #include "platform/gdi/Colors.h"
 #include "platform/rtl/DateTime.h"
@@ -18,6 +19,8 @@ class TkvDataEntity_GantTime : public TkvDataEntity {
 public:
     TkvDataEntity_GantTime() = default;
 
+    // The item's newest interface, without a reference added.
+    IkvDataEntity_GantTime2* Interface2() { return &m_automation; }
     // The row of the layer list that holds the item; nil without a list.
     TGantRow* Row() const;
 
@@ -37,6 +40,10 @@ public:
 
 protected:
     ~TkvDataEntity_GantTime() override = default;
+    void* FindInterface(REFIID iid) override;
+
+private:
+    GantTimeAutomation m_automation{*this, *this};
 };
 
 } // namespace kv

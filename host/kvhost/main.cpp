@@ -12,10 +12,12 @@
 //   kvhost grid        the grid view over 100,000 loadable rows, in a window or to PNG
 //   kvhost tree [--window] [--png FILE]
 //                      the tree control with a few hundred entities
+//   kvhost gantt       the Gantt chart in a window, or drawn to a PNG file
 #include <cstdio>
 #include <cstring>
 
 #include "host/kvhost/DemoWindow.h"
+#include "host/kvhost/GanttDemo.h"
 #include "host/kvhost/GridDemo.h"
 #include "host/kvhost/ScalerDemo.h"
 #include "host/kvhost/SchemaDemo.h"
@@ -83,7 +85,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "demo") == 0 && argc > 2 &&
         (std::strcmp(argv[2], "scaler") == 0 || std::strcmp(argv[2], "splitter") == 0 ||
          std::strcmp(argv[2], "widgets") == 0 || std::strcmp(argv[2], "grid") == 0 ||
-         std::strcmp(argv[2], "schema") == 0 || std::strcmp(argv[2], "tree") == 0)) {
+         std::strcmp(argv[2], "schema") == 0 || std::strcmp(argv[2], "tree") == 0 ||
+         std::strcmp(argv[2], "gantt") == 0)) {
         ++argv;
         --argc;
         command = argv[1];
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "grid") == 0) return GridDemo(argc, argv);
     if (std::strcmp(command, "widgets") == 0) return Widgets(argc, argv);
     if (std::strcmp(command, "tree") == 0) return TreeDemo(argc, argv);
+    if (std::strcmp(command, "gantt") == 0) return GanttDemo(argc, argv);
     if (std::strcmp(command, "version") == 0) {
         std::printf("%s\n", kv::LibraryVersion());
         return 0;

@@ -1,0 +1,101 @@
+#include "gantt/GantTimeAutomation.h"
+
+#include <string>
+
+#include "gantt/TGantRow.h"
+#include "gantt/TkvDataEntity_GantTime.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace kv {
+
+HRESULT GantTimeAutomation::QueryInterface(REFIID iid, void** object) {
+    return m_item.ObjQueryInterface(iid, object);
+}
+ULONG GantTimeAutomation::AddRef() {
+    return m_item.ObjAddRef();
+}
+ULONG GantTimeAutomation::Release() {
+    return m_item.ObjRelease();
+}
+
+IkvDataEntity& GantTimeAutomation::Entity() {
+    return *m_item.Interface();
+}
+
+// The entity's own members: its interface answers them.
+HRESULT GantTimeAutomation::DoInfoPush() { return Entity().DoInfoPush(); }
+HRESULT GantTimeAutomation::get_Selected(VARIANT_BOOL* Value) { return Entity().get_Selected(Value); }
+HRESULT GantTimeAutomation::put_Selected(VARIANT_BOOL Value) { return Entity().put_Selected(Value); }
+HRESULT GantTimeAutomation::get_CanEdit(VARIANT_BOOL* Value) { return Entity().get_CanEdit(Value); }
+HRESULT GantTimeAutomation::put_CanEdit(VARIANT_BOOL Value) { return Entity().put_CanEdit(Value); }
+HRESULT GantTimeAutomation::get_OwningDataList(IkvDataList** Value) { return Entity().get_OwningDataList(Value); }
+HRESULT GantTimeAutomation::get_UserReference(IDispatch** Value) { return Entity().get_UserReference(Value); }
+HRESULT GantTimeAutomation::put_UserReference(IDispatch* Value) { return Entity().put_UserReference(Value); }
+HRESULT GantTimeAutomation::get_Visible(VARIANT_BOOL* Value) { return Entity().get_Visible(Value); }
+HRESULT GantTimeAutomation::put_Visible(VARIANT_BOOL Value) { return Entity().put_Visible(Value); }
+HRESULT GantTimeAutomation::get_UserIntegerReference(int32_t* Value) {
+    return Entity().get_UserIntegerReference(Value);
+}
+HRESULT GantTimeAutomation::put_UserIntegerReference(int32_t Value) {
+    return Entity().put_UserIntegerReference(Value);
+}
+HRESULT GantTimeAutomation::ChangeOwner(IkvDataList* theNewOwner, int32_t theIndex) {
+    return Entity().ChangeOwner(theNewOwner, theIndex);
+}
+HRESULT GantTimeAutomation::get_UserVariantReference(VARIANT* Value) {
+    return Entity().get_UserVariantReference(Value);
+}
+HRESULT GantTimeAutomation::put_UserVariantReference(VARIANT Value) {
+    return Entity().put_UserVariantReference(Value);
+}
+
+#define KV_ITEM_FIELD(Name, Type, Field, FromInner, ToInner)                                               \
+    HRESULT GantTimeAutomation::get_##Name(Type* Value) {                                                     \
+        if (!Value) return E_POINTER;                                                                         \
+        *Value = FromInner(m_item.Field);                                                                     \
+        return S_OK;                                                                                          \
+    }                                                                                                         \
+    HRESULT GantTimeAutomation::put_##Name(Type Value) {                                                      \
+        m_item.Field = ToInner(Value);                                                                        \
+        return S_OK;                                                                                          \
+    }
+#define KV_SAME(v) (v)
+
+KV_ITEM_FIELD(Start, DATE, Start, KV_SAME, KV_SAME)
+KV_ITEM_FIELD(Stop, DATE, Stop, KV_SAME, KV_SAME)
+KV_ITEM_FIELD(Color, int32_t, Color, KV_SAME, KV_SAME)
+KV_ITEM_FIELD(FixedSize, int32_t, FixedSize, KV_SAME, KV_SAME)
+KV_ITEM_FIELD(ImageIndex, int32_t, ImageIndex, KV_SAME, KV_SAME)
+KV_ITEM_FIELD(TopInset, int32_t, TopInset, KV_SAME, KV_SAME)
+KV_ITEM_FIELD(BottomInset, int32_t, BottomInset, KV_SAME, KV_SAME)
+KV_ITEM_FIELD(SubCol, int32_t, SubCol, KV_SAME, KV_SAME)
+
+#undef KV_ITEM_FIELD
+#undef KV_SAME
+
+HRESULT GantTimeAutomation::get_Style(TxTimeStyle* Value) {
+    if (!Value) return E_POINTER;
+    *Value = static_cast<TxTimeStyle>(m_item.Style);
+    return S_OK;
+}
+
+HRESULT GantTimeAutomation::put_Style(TxTimeStyle Value) {
+    return m_object.SafeCall(IID_IkvDataEntity_GantTime2, [&] {
+        auto ordinal = static_cast<int32_t>(Value);
+        if (ordinal < tsNormal || ordinal > tsPipe)
+            throw EInvalidArgument("Style " + std::to_string(ordinal) + " is not a time item style");
+        m_item.Style = static_cast<TTimeStyle>(ordinal);
+        return S_OK;
+    });
+}
+
+HRESULT GantTimeAutomation::get_Row(IGantRow** Value) {
+    if (!Value) return E_POINTER;
+    TGantRow* row = m_item.Row();
+    IGantRow* row1 = nullptr;
+    if (row) row->ObjQueryInterface(IGantRow::Iid, reinterpret_cast<void**>(&row1));
+    *Value = row1;
+    return S_OK;
+}
+
+} // namespace kv

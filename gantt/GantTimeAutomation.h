@@ -1,0 +1,66 @@
+#pragma once
+// The interfaces through which a host holds a time item: the entity's own
+// members (answered by the entity's interface) and the item's times, style
+// and geometry. Every reference counts on the item.
+#include "platform/com/AutoObject.h"
+#include "platform/com/DispatchImpl.h"
+#include "typelib/kvMorvaxControl.h"
+
+namespace kv {
+
+class TkvDataEntity_GantTime;
+
+class GantTimeAutomation final : public TDispatchImpl<IkvDataEntity_GantTime2> {
+public:
+    GantTimeAutomation(TkvDataEntity_GantTime& owner, TAutoObject& object) : m_item(owner), m_object(object) {}
+    GantTimeAutomation(const GantTimeAutomation&) = delete;
+    GantTimeAutomation& operator=(const GantTimeAutomation&) = delete;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT DoInfoPush() override;
+    HRESULT get_Selected(VARIANT_BOOL* Value) override;
+    HRESULT put_Selected(VARIANT_BOOL Value) override;
+    HRESULT get_CanEdit(VARIANT_BOOL* Value) override;
+    HRESULT put_CanEdit(VARIANT_BOOL Value) override;
+    HRESULT get_OwningDataList(IkvDataList** Value) override;
+    HRESULT get_UserReference(IDispatch** Value) override;
+    HRESULT put_UserReference(IDispatch* Value) override;
+    HRESULT get_Visible(VARIANT_BOOL* Value) override;
+    HRESULT put_Visible(VARIANT_BOOL Value) override;
+    HRESULT get_UserIntegerReference(int32_t* Value) override;
+    HRESULT put_UserIntegerReference(int32_t Value) override;
+    HRESULT ChangeOwner(IkvDataList* theNewOwner, int32_t theIndex) override;
+    HRESULT get_UserVariantReference(VARIANT* Value) override;
+    HRESULT put_UserVariantReference(VARIANT Value) override;
+
+    HRESULT get_Start(DATE* Value) override;
+    HRESULT put_Start(DATE Value) override;
+    HRESULT get_Stop(DATE* Value) override;
+    HRESULT put_Stop(DATE Value) override;
+    HRESULT get_Row(IGantRow** Value) override;
+    HRESULT get_Style(TxTimeStyle* Value) override;
+    HRESULT put_Style(TxTimeStyle Value) override;
+    HRESULT get_Color(int32_t* Value) override;
+    HRESULT put_Color(int32_t Value) override;
+    HRESULT get_FixedSize(int32_t* Value) override;
+    HRESULT put_FixedSize(int32_t Value) override;
+    HRESULT get_ImageIndex(int32_t* Value) override;
+    HRESULT put_ImageIndex(int32_t Value) override;
+    HRESULT get_TopInset(int32_t* Value) override;
+    HRESULT put_TopInset(int32_t Value) override;
+    HRESULT get_BottomInset(int32_t* Value) override;
+    HRESULT put_BottomInset(int32_t Value) override;
+    HRESULT get_SubCol(int32_t* Value) override;
+    HRESULT put_SubCol(int32_t Value) override;
+
+private:
+    IkvDataEntity& Entity();
+
+    TkvDataEntity_GantTime& m_item;
+    TAutoObject& m_object;
+};
+
+} // namespace kv

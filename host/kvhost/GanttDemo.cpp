@@ -1,0 +1,120 @@
+#include "host/kvhost/GanttDemo.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "gantt/TkvGant_ComBasic.h"
+#include "host/kvhost/DemoWindow.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/ui/TForm.h"
+#include "platform/win/Headless.h"
+
+using namespace kv;
+
+namespace {
+
+struct Task {
+    const char* name;
+    int start, days;
+};
+struct Phase {
+    const char* name;
+    Task tasks[4];
+};
+
+// Eight phases of a house build, each with its tasks and a milestone at its end.
+const Phase kPhases[] = {
+    {"Site", {{"Survey", 0, 2}, {"Clearing", 2, 3}, {"Excavation", 4, 4}, {"Site ready", 8, 0}}},
+    {"Foundation", {{"Footings", 8, 3}, {"Slab", 11, 4}, {"Curing", 15, 5}, {"Foundation done", 20, 0}}},
+    {"Structure", {{"Walls", 17, 6}, {"Roof frame", 23, 4}, {"Roofing", 27, 3}, {"Closed in", 30, 0}}},
+    {"Services", {{"Plumbing", 28, 5}, {"Electrics", 30, 6}, {"Heating", 33, 4}, {"First fix done", 37, 0}}},
+    {"Finishes", {{"Plaster", 37, 5}, {"Floors", 41, 4}, {"Painting", 44, 5}, {"Handover", 50, 0}}},
+};
+
+void Fill(TkvGant_ComBasic& gant) {
+    gant.SetGantBackColor(kGanttDemoBack);
+    gant.BeginUpdate();
+    const TDateTime day0 = kGanttDemoFirstDay;
+    for (const Phase& phase : kPhases) {
+        TkvDataEntity_Tree* node = gant.TreeView()->AddEntity(nullptr);
+        node->SetText(phase.name);
+        TkvDataEntity_GantTime* span = gant.AddGantTime(node, 0);
+        span->Start = day0 + phase.tasks[0].start;
+        span->Stop = day0 + phase.tasks[3].start;
+        span->Color = kGanttDemoPhase;
+        span->TopInset = 4;
+        span->BottomInset = 4;
+        span->DoInfoPush();
+        for (const Task& task : phase.tasks) {
+            TkvDataEntity_Tree* child = gant.TreeView()->AddEntity(node);
+            child->SetText(task.name);
+            TkvDataEntity_GantTime* item = gant.AddGantTime(child, 0);
+            item->Start = day0 + task.start;
+            item->Stop = day0 + task.start + task.days;
+            item->Color = task.days == 0 ? kGanttDemoMilestone : kGanttDemoTask;
+            if (task.days == 0) item->FixedSize = 9;
+            item->TopInset = 2;
+            item->BottomInset = 2;
+            item->DoInfoPush();
+        }
+        node->SetExpanded(true);
+    }
+    gant.EndUpdate();
+}
+
+TkvGant_ComBasic* NewGantt(TForm& form) {
+    auto* gant = new TkvGant_ComBasic(&form); // freed by the form
+    gant->SetParent(&form);
+    gant->SetAlign(alClient);
+    gant->SetTreeWidth(170);
+    gant->SetMaxLevelsTree(2); // tasks have no children: no button
+    Fill(*gant);
+    gant->SetScaleAndTree(kGanttDemoFirstDay - 2, kGanttDemoFirstDay + 40, 170);
+    return gant;
+}
+
+int WritePictures(const std::string& dir) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) {
+        std::fprintf(stderr, "kvhost gantt: cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+        return 1;
+    }
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 900, 420);
+    NewGantt(form);
+    form.Show();
+    const std::string path = (std::filesystem::path(dir) / "gantt-tree.png").string();
+    if (!kvhost::WritePicture(form, path)) {
+        std::fprintf(stderr, "kvhost gantt: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("  %s\n", path.c_str());
+    return 0;
+}
+
+int ShowDemoWindow(const std::string& png) {
+    TForm form(nullptr);
+    form.SetCaption("kvhost gantt");
+    form.SetBounds(40, 40, 900, 420);
+    TkvGant_ComBasic* gant = NewGantt(form);
+    std::printf("Drag the scale to pan, Ctrl-drag it to zoom; drag the splitter; scroll with the bar or\n"
+                "the wheel over the chart. Close the window to end.\n");
+    std::fflush(stdout);
+    form.Show();
+    gant->GA()->SetFocus();
+    if (!png.empty()) {
+        if (kvhost::WritePicture(form, png)) return 0;
+        std::fprintf(stderr, "kvhost gantt: cannot write %s\n", png.c_str());
+        return 1;
+    }
+    kvhost::RunUntilClosed(form);
+    return 0;
+}
+
+} // namespace
+
+int GanttDemo(int argc, char** argv) {
+    return kvhost::RunWindowOrPictures("gantt", argc, argv, WritePictures, ShowDemoWindow);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// kvhost gantt [--window [--png FILE] | --png-dir DIR]: the Gantt chart.
+// A small building project in the tree, each task's bar where its dates fall,
+// the date scaler above and the scroll bar at the right.
+//   --window      a window on the X display: drag the scaler to pan, Ctrl-drag
+//                 it to zoom, drag the splitter, resize the window, scroll
+//   --png FILE    the window as it is first drawn, written to FILE; then ends
+//   --png-dir DIR the chart drawn to DIR/gantt-tree.png
+// Without either, the window when $DISPLAY opens, else the picture in out/.
+int GanttDemo(int argc, char** argv);
+
+// The demo's first day (2024-03-04, a Monday) and its colours (0x00BBGGRR).
+constexpr double kGanttDemoFirstDay = 45355;
+constexpr unsigned kGanttDemoBack = 0xF7F3EF;
+constexpr unsigned kGanttDemoPhase = 0x8C5A2E;
+constexpr unsigned kGanttDemoTask = 0xE0A060;
+constexpr unsigned kGanttDemoMilestone = 0x3030C0;

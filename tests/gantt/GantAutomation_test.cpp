@@ -1,0 +1,146 @@
+// Rows, the row list and time items through IDispatch, by name, as a host
+// calls them.
+#include <gtest/gtest.h>
+
+#include "platform/com/Dispatch.h"
+#include "platform/com/OleException.h"
+#include "tests/gantt/GantFixture.h"
+
+namespace kv::test {
+
+using GantAutomationTest = GantTest;
+
+template <class I> Dispatch Facet(TGantRow* row) {
+    ComPtr<I> facet;
+    EXPECT_EQ(row->ObjQueryInterface(I::Iid, facet.OutVoid()), S_OK);
+    return Dispatch(ComPtr<IDispatch>(facet.Get()));
+}
+
+TEST_F(GantAutomationTest, EveryRowMemberByNameInTheNewestInterface) {
+    TkvDataEntity_Tree* node = Node();
+    TGantRow* row = RowOf(node);
+    Dispatch host = Facet<IkvGantRow3>(row);
+    struct Property {
+        const char* name;
+        Variant value;
+    } properties[] = {
+        {"DrawLayerStart", int32_t{2}},
+        {"TimeItems_CanResize", false},
+        {"CollisionDetect", true},
+        {"DragEnable", true},
+        {"TimeItems_CanMove", false},
+        {"CollisionDetectBetweenLayers", true},
+        {"TimeItems_CanChangeRow", false},
+        {"TimeItems_SelectionColor", int32_t{0x00FF00}},
+        {"TimeItems_HasSelectHandles", false},
+        {"TimeItems_HasFocusRect", false},
+        {"IncreaseRowHeightOnCollision", true},
+        {"IncreaseRowHeightOnCollision_SuggestedHeightPerItem", int32_t{22}},
+        {"DataListOnSubColUse", false},
+    };
+    for (const Property& p : properties) {
+        host.Put(p.name, p.value);
+        EXPECT_EQ(host.Get(p.name).ToInt(), p.value.ToInt()) << p.name;
+    }
+    EXPECT_EQ(row->DrawLayerStart(), 2);
+    EXPECT_TRUE(row->CollisionDetect());
+    EXPECT_EQ(row->TimeItems_SelectionColor, 0x00FF00);
+    EXPECT_FALSE(row->DataListOnSubColUse);
+    host.Call("SetUseSubCols", {int32_t{3}});
+    EXPECT_EQ(host.Get("SubColCount").ToInt(), 3);
+    host.Call("DataListOnSubCol", {int32_t{4}, int32_t{2}});
+    EXPECT_EQ(row->DataListOnSubColTable[4], 2);
+    EXPECT_THROW(host.Call("DataListOnSubCol", {int32_t{10}, int32_t{0}}), EOleException);
+    EXPECT_THROW(host.Put("DrawLayerStart", int32_t{-1}), EOleException);
+    EXPECT_EQ(row->DrawLayerStart(), 2);
+    EXPECT_EQ(host.Get("TreeNode").ToDispatch().Get(), static_cast<IDispatch*>(node->Interface()));
+
+    Paint();
+    EXPECT_TRUE(host.Get("Visible").ToBool());
+    VARIANT top, left, bottom, right;
+    for (VARIANT* v : {&top, &left, &bottom, &right})
+        VariantInit(v);
+    ASSERT_EQ(row->Interface()->GetRect(&top, &left, &bottom, &right), S_OK);
+    EXPECT_EQ(top.vt, VT_I4);
+    EXPECT_EQ(top.lVal, row->Rect.Top);
+    EXPECT_EQ(bottom.lVal, row->Rect.Bottom);
+    EXPECT_EQ(right.lVal, gant->GA()->Width());
+}
+
+TEST_F(GantAutomationTest, TheOlderInterfacesSpellTheCollisionMembersTheirOwnWay) {
+    TGantRow* row = RowOf(Node());
+    for (Dispatch host : {Facet<IkvGantRow2>(row), Facet<IGantRow>(row)}) {
+        host.Put("CollitionDetect", true);
+        EXPECT_TRUE(row->CollisionDetect());
+        host.Put("CollitionDetectBetweenLayers", true);
+        EXPECT_TRUE(host.Get("CollitionDetectBetweenLayers").ToBool());
+        host.Put("CollitionDetect", false);
+        EXPECT_FALSE(row->CollisionDetect());
+        EXPECT_THROW(host.Get("CollisionDetect"), EOleException);
+        row->CollisionDetectBetweenLayers = false;
+    }
+    EXPECT_THROW(Facet<IGantRow>(row).Get("TimeItems_CanMove"), EOleException);
+}
+
+TEST_F(GantAutomationTest, TimeItemMembersByName) {
+    TkvDataEntity_Tree* node = Node();
+    TkvDataEntity_GantTime* item = gant->AddGantTime(node, 0);
+    Dispatch host(ComPtr<IDispatch>(item->Interface2()));
+    host.Put("Start", Variant(Day0 + 1));
+    host.Put("Stop", Variant(Day0 + 3));
+    EXPECT_EQ(item->Start, Day0 + 1);
+    EXPECT_EQ(host.Get("Stop").ToDouble(), Day0 + 3);
+    struct Field {
+        const char* name;
+        int32_t value;
+        const int32_t* field;
+    } fields[] = {{"Color", 0x112233, &item->Color},          {"FixedSize", 12, &item->FixedSize},
+                  {"ImageIndex", 4, &item->ImageIndex},       {"TopInset", 2, &item->TopInset},
+                  {"BottomInset", 3, &item->BottomInset},     {"SubCol", 2, &item->SubCol}};
+    for (const Field& f : fields) {
+        host.Put(f.name, f.value);
+        EXPECT_EQ(*f.field, f.value) << f.name;
+        EXPECT_EQ(host.Get(f.name).ToInt(), f.value) << f.name;
+    }
+    host.Put("Style", int32_t{6});
+    EXPECT_EQ(item->Style, tsRomb);
+    EXPECT_THROW(host.Put("Style", int32_t{9}), EOleException);
+    EXPECT_EQ(item->Style, tsRomb);
+    Paint();
+    ComPtr<IDispatch> row = host.Get("Row").ToDispatch();
+    EXPECT_TRUE(Dispatch(row).Get("Visible").ToBool());
+    // The entity's own members are there too.
+    host.Put("UserIntegerReference", int32_t{77});
+    EXPECT_EQ(item->UserIntegerReference(), 77);
+    EXPECT_TRUE(host.Get("CanEdit").ToBool());
+    host.Call("DoInfoPush");
+}
+
+TEST_F(GantAutomationTest, TheRowListsFindsAndItsIndexOutsideTheRows) {
+    TkvDataEntity_Tree* a = Node();
+    TkvDataEntity_Tree* b = Node();
+    ComPtr<IDispatch> ref(gant->TreeView()->RootList()->Interface());
+    // As a host sets them: through the entities' interfaces.
+    Dispatch(ComPtr<IDispatch>(a->Interface())).Put("UserReference", Variant(ref.Get()));
+    Dispatch(ComPtr<IDispatch>(b->Interface())).Put("UserReference", Variant(ref.Get()));
+    Paint();
+    Dispatch rows(ComPtr<IDispatch>(gant->RowList->Interface()));
+    EXPECT_EQ(rows.Call("Count").ToInt(), 2);
+    auto same = [](const Variant& v, TGantRow* row) {
+        ComPtr<IUnknown> one, other;
+        ComPtr<IDispatch> d = v.ToDispatch();
+        if (!d) return row == nullptr;
+        d->QueryInterface(IUnknown::Iid, one.OutVoid());
+        row->ObjQueryInterface(IUnknown::Iid, other.OutVoid());
+        return one.Get() == other.Get();
+    };
+    EXPECT_TRUE(same(rows.Get("GantRow", {int32_t{1}}), RowOf(b)));
+    EXPECT_EQ(rows.Get("GantRow", {int32_t{-1}}).ToDispatch().Get(), nullptr);
+    EXPECT_EQ(rows.Get("GantRow", {int32_t{2}}).ToDispatch().Get(), nullptr);
+    EXPECT_TRUE(same(rows.Call("FindRowFromTreeNode", {Variant(static_cast<IDispatch*>(a->Interface()))}), RowOf(a)));
+    EXPECT_TRUE(same(rows.Call("FindRowFromTreeNodeDataEntityUserReference", {Variant(ref.Get())}), RowOf(b)));
+    EXPECT_TRUE(same(rows.Call("FindRowFromY", {int32_t{20}}), RowOf(b)));
+    EXPECT_EQ(rows.Call("FindRowFromY", {int32_t{18}}).ToDispatch().Get(), nullptr);
+}
+
+} // namespace kv::test

@@ -1,0 +1,54 @@
+// kvhost gantt without a display: the picture of the chart in tree mode.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "host/kvhost/GanttDemo.h"
+#include "platform/gdi/Gdi.h"
+
+namespace kv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(GanttDemoTest, WithoutADisplayDrawsTheBarsTheSplitterAndTheScrollBar) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "gantt-demo";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string command =
+        "cd '" + dir.string() + "' && env -u DISPLAY " + KVHOST_PATH + " gantt > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    HBITMAP bitmap = LoadBitmapPNG((dir / "out" / "gantt-tree.png").string());
+    ASSERT_NE(bitmap, 0u);
+    BITMAP info{};
+    ASSERT_TRUE(GetObject(bitmap, info));
+    HDC dc = CreateCompatibleDC(0);
+    SelectObject(dc, bitmap);
+    auto count = [&](COLORREF colour, int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += GetPixel(dc, x, y) == colour;
+        return n;
+    };
+    const int w = info.bmWidth, h = info.bmHeight;
+    // The bars lie right of the tree, never over it.
+    EXPECT_GT(count(kGanttDemoTask, 180, w, 0, h), 3000);
+    EXPECT_EQ(count(kGanttDemoTask, 0, 170, 0, h), 0);
+    EXPECT_GT(count(kGanttDemoMilestone, 180, w, 0, h), 100);
+    EXPECT_GT(count(kGanttDemoPhase, 180, w, 0, h), 1000);
+    // The first task (Survey, two days from the first day) in the second row, left of the second task.
+    int surveyRow = count(kGanttDemoTask, 180, w, 66, 80);
+    EXPECT_GT(surveyRow, 20 * 10);
+    EXPECT_EQ(count(kGanttDemoTask, 180, w, 66, 80), count(kGanttDemoTask, 180, 260, 66, 80));
+    // The splitter between the tree and the chart, and the scroll bar at the right edge.
+    EXPECT_EQ(count(ColorToRGB(clWindow), 172, 174, 100, 300), 0);
+    EXPECT_EQ(count(kGanttDemoBack, w - 9, w - 4, 100, 300), 0);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
+
+} // namespace
+} // namespace kv::test
