@@ -1,6 +1,7 @@
 #pragma once
 // The lane worker's copy of one time item: its times, the group it may
 // collide within, and the lane found for it.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,12 @@ namespace kv {
 // computed for an item deleted meanwhile can never land on a newer item that
 // happens to take its memory.
 using TDistinctTimeRef = uint64_t;
+
+// A fresh reference, never answered before in this process.
+inline TDistinctTimeRef NewDistinctTimeRef() {
+    static std::atomic<TDistinctTimeRef> last{0};
+    return ++last;
+}
 
 struct TDistinctTimeHolder {
     TDateTime Start = 0;

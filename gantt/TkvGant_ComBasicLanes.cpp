@@ -1,0 +1,39 @@
+// The control's side of the lanes: rows waiting for a lane worker.
+#include <algorithm>
+
+#include "gantt/TGantRow.h"
+#include "gantt/TTimeDistinctGenericThread.h"
+#include "gantt/TkvGant_ComBasic.h"
+
+namespace kv {
+
+namespace {
+constexpr int ResumeBelow = 25;
+}
+
+void TkvGant_ComBasic::QueueWaitingLanes(TGantRow* Row) {
+    if (std::find(m_waitingLanes.begin(), m_waitingLanes.end(), Row) == m_waitingLanes.end())
+        m_waitingLanes.push_back(Row);
+    LanesWaiting = true;
+}
+
+void TkvGant_ComBasic::ForgetWaitingLanes(TGantRow* Row) {
+    m_waitingLanes.erase(std::remove(m_waitingLanes.begin(), m_waitingLanes.end(), Row), m_waitingLanes.end());
+    LanesWaiting = !m_waitingLanes.empty();
+}
+
+// Takes from the front only as many rows as may get a worker: walking every
+// row and queueing all waiting ones again at each resume would cost the
+// square of the number of rows.
+void TkvGant_ComBasic::ResumeWaitingLanes() {
+    LanesWaiting = false;
+    int room = ResumeBelow - TTimeDistinctGenericThread::WorkerCount();
+    while (room-- > 0 && !m_waitingLanes.empty()) {
+        TGantRow* row = m_waitingLanes.front();
+        m_waitingLanes.pop_front();
+        TGantRow::SetLaneWaiting(row, false);
+    }
+    LanesWaiting = !m_waitingLanes.empty();
+}
+
+} // namespace kv
