@@ -128,7 +128,7 @@ void TGantRow::StopLaneWorker() {
     if (m_laneWorker) TTimeDistinctGenericThread::ReleaseWorker(m_laneWorker);
     if (!Gantt) return;
     if (m_detaching || Gantt->IsDestroying()) {
-        Gantt->ForgetWaitingLanes(this);
+        if (LaneWaiting) Gantt->ForgetWaitingLanes(this);
         return;
     }
     if (Gantt->LanesWaiting && TTimeDistinctGenericThread::WorkerCount() < ResumeBelow) Gantt->ResumeWaitingLanes();
@@ -143,9 +143,10 @@ void TGantRow::SetLaneWaiting(TGantRow* Row, bool Waiting) {
         if (!Row->LaneWaiting) {
             Row->LaneWaiting = true;
             Row->SubColCount = 0;
+            Row->Gantt->QueueWaitingLanes(Row);
             if (Row->Gantt->GA()) Row->Gantt->GA()->Invalidate();
         }
-        Row->Gantt->QueueWaitingLanes(Row);
+        Row->Gantt->LanesWaiting = true;
     } else if (Row->LaneWaiting) {
         Row->LaneWaiting = false;
         Row->ScheduleLaneUpdate();

@@ -12,8 +12,8 @@ constexpr int ResumeBelow = 25;
 }
 
 void TkvGant_ComBasic::QueueWaitingLanes(TGantRow* Row) {
-    if (std::find(m_waitingLanes.begin(), m_waitingLanes.end(), Row) == m_waitingLanes.end())
-        m_waitingLanes.push_back(Row);
+    // The row queues itself once, when it begins to wait.
+    m_waitingLanes.push_back(Row);
     LanesWaiting = true;
 }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,6 +185,118 @@ TEST_F(RowLanes, FailuresAreReportedAndTheLanesKept) {
     Settle();
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0], "UpdateSubColumns exception:start");
+    EXPECT_EQ(row->SubColCount, 2);
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+class RowLaneHandBack : public RowLanes {
+protected:
+    static inline std::mutex mutex;
+    static inline std::condition_variable changed;
+    static inline bool open = true;
+    static inline int waiting = 0;
+    static void Hold(TTimeDistinctGenericThread*) {
+        std::unique_lock lock(mutex);
+        ++waiting;
+        changed.notify_all();
+        changed.wait(lock, [] { return open; });
+        --waiting;
+    }
+    void Close() {
+        std::lock_guard lock(mutex);
+        open = false;
+        TTimeDistinctGenericThread::TestHookBeforeHandBack = Hold;
+    }
+    void AwaitHeld() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [] { return waiting > 0; });
+    }
+    void Open() {
+        TTimeDistinctGenericThread::TestHookBeforeHandBack = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        changed.notify_all();
+    }
+    void TearDown() override {
+        Open();
+        RowLanes::TearDown();
+    }
+};
+
+// The first computation is held before its hand-back while the row is
+// computed again: only the second result lands.
+TEST_F(RowLaneHandBack, OnlyTheLatestComputationLands) {
+    auto* a = At(8, 10);
+    auto* b = At(9, 11);
+    TGantRow* row = RowOf(node);
+    Close();
+    row->SetCollisionDetect(true);
+    TDoLater::RunQueue();
+    AwaitHeld();
+    TTimeDistinctGenericThread* first = row->LaneWorker();
+    b->Start = Day0 + 12 * Hour;
+    b->Stop = Day0 + 13 * Hour;
+    Open();
+    row->ComputeLanes();
+    EXPECT_NE(row->LaneWorker(), first);
+    Settle();
+    EXPECT_EQ(a->SubCol, 0);
+    EXPECT_EQ(b->SubCol, 0);
+    EXPECT_EQ(TTimeDistinctGenericThread::WorkerCount(), 0);
+}
+
+// An item deleted while its row computes, and a new one built in its memory,
+// must not take the old item's lane.
+TEST_F(RowLaneHandBack, ANewItemInADeletedItemsMemoryGetsNoStaleLane) {
+    At(8, 10);
+    auto* b = At(9, 11);
+    TGantRow* row = RowOf(node);
+    Close();
+    row->SetCollisionDetect(true);
+    TDoLater::RunQueue();
+    AwaitHeld();
+    b->GetOwner()->Remove(b);
+    // The allocator may hand out the same address; the id differs anyway.
+    auto* c = gant->AddGantTime(node, 0);
+    c->Start = Day0 + 20 * Hour;
+    c->Stop = Day0 + 21 * Hour;
+    c->SubCol = 0;
+    Open();
+    // The item's DoInfoPush would queue a new computation; the held result
+    // comes first.
+    CheckSynchronize();
+    for (int i = 0; i < 100 && row->LaneWorker(); ++i) {
+        CheckSynchronize();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(c->SubCol, 0);
+}
+
+TEST_F(RowLanes, AFailureWhileApplyingIsReportedAndTheLanesKept) {
+    auto* a = At(8, 10);
+    At(9, 11);
+    TGantRow* row = RowOf(node);
+    row->SetCollisionDetect(true);
+    Settle();
+    static int calls;
+    calls = 0;
+    // Let the start pass, fail the application.
+    TGantRow::TestHookLanes = [] {
+        if (++calls == 2) throw Exception("apply");
+    };
+    a->SubCol = 0;
+    row->ScheduleLaneUpdate();
+    Settle();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], "TimeDistinctThreadDone:apply");
+    EXPECT_EQ(a->SubCol, 0);
     EXPECT_EQ(row->SubColCount, 2);
 }
 
