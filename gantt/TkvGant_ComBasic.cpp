@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "paint/GStuff.h"
 #include "paint/TDoLater.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/DateFormat.h"
@@ -271,9 +272,7 @@ TkvGrid* TkvGant_ComBasic::CreateGrid() {
 // ---- Stored properties ----
 
 void TkvGant_ComBasic::RebuildPyjamasBitmap() {
-    COLORREF back = ColorToRGB(m_gantBackColor), pyjamas = ColorToRGB(m_gantPyjamasColor);
-    const COLORREF pixels[4] = {back, pyjamas, pyjamas, back};
-    HBITMAP bitmap = CreateBitmap(2, 2, pixels);
+    HBITMAP bitmap = GStuff::CreatePyjamasBitmap(m_gantBackColor, m_gantPyjamasColor);
     if (m_pyjamasBitmap) DeleteObject(m_pyjamasBitmap);
     m_pyjamasBitmap = bitmap;
 }

@@ -116,4 +116,10 @@ TDateTime GStuff::StrToDateMonthNames(const std::string& S, const TFormatSetting
     return DateOf(StrToDateTime(text, Settings));
 }
 
+HBITMAP GStuff::CreatePyjamasBitmap(TColor A, TColor B) {
+    COLORREF a = ColorToRGB(A), b = ColorToRGB(B);
+    const COLORREF pixels[4] = {a, b, b, a};
+    return CreateBitmap(2, 2, pixels);
+}
+
 } // namespace kv

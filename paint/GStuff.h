@@ -22,6 +22,9 @@ public:
     // works while the bitmap is selected elsewhere. EInvalidHandle for a
     // handle that is not a bitmap.
     static void StretchDrawBitmap(TCanvas& Canvas, const TRect& Rect, HBITMAP Bitmap);
+    // A new 2 x 2 checker, A at (0,0) and (1,1), B at (1,0) and (0,1): as a
+    // brush pattern an even mix of the two colours. The caller owns it.
+    static HBITMAP CreatePyjamasBitmap(TColor A, TColor B);
     // Red, green and blue each multiplied by Factor, rounded and held within
     // 0..255, so that no channel spills into its neighbour. A system colour
     // is resolved to its RGB value first.

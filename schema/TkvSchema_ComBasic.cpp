@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "paint/GStuff.h"
 #include "paint/TDoLater.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/Frame3D.h"
@@ -387,9 +388,7 @@ void TkvSchema_ComBasic::SetSchemaPyjamasColor(TColor Value) {
 }
 
 void TkvSchema_ComBasic::RebuildPyjamasPattern() {
-    COLORREF a = ColorToRGB(m_schemaColor), b = ColorToRGB(m_schemaPyjamasColor);
-    const COLORREF pixels[4] = {a, b, b, a};
-    HBITMAP pattern = CreateBitmap(2, 2, pixels);
+    HBITMAP pattern = GStuff::CreatePyjamasBitmap(m_schemaColor, m_schemaPyjamasColor);
     if (m_pyjamasPattern) DeleteObject(m_pyjamasPattern);
     m_pyjamasPattern = pattern;
 }

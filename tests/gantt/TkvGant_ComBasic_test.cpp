@@ -369,3 +369,43 @@ TEST_F(GantControlTest, ADestroyedControlRunsNothingLaterAndWhatTheHostHoldsStay
 }
 
 } // namespace kv::test
+
+namespace kv::test {
+
+TEST_F(GantControlTest, TheScrollBarFollowsTheTreeAndMovesItsTopNode) {
+    std::vector<TkvDataEntity_Tree*> nodes;
+    for (int i = 0; i < 40; ++i)
+        nodes.push_back(Node());
+    Paint();
+    Headless::Pump();
+    TScrollBar* bar = gant->VertScrollBar;
+    EXPECT_TRUE(bar->Enabled());
+    EXPECT_TRUE(gant->PanelRight->Visible());
+    EXPECT_EQ(bar->Max(), 39);
+    int position = 7;
+    bar->OnScroll(bar, scTrack, position);
+    EXPECT_EQ(gant->TreeView()->TopEntity(), nodes[7]);
+    Paint();
+    EXPECT_EQ(RowOf(nodes[7])->Rect.Top, 0);
+    EXPECT_EQ(gant->ItemAt(0, 5), nullptr);
+    // A position without a node changes nothing.
+    position = 500;
+    bar->OnScroll(bar, scTrack, position);
+    EXPECT_EQ(gant->TreeView()->TopEntity(), nodes[7]);
+}
+
+TEST_F(GantControlTest, ATreeWhoseLinesAllFitHidesTheBarButStillReportsIt) {
+    std::vector<bool> reported;
+    gant->OnRealignScrollbar = TOnRealignScrollbar::Closure(
+        [&](TkvGant_ComBasic*, int, int, int, int, bool enabled) { reported.push_back(enabled); });
+    Node();
+    Node();
+    Paint();
+    Headless::Pump();
+    EXPECT_FALSE(gant->VertScrollBar->Enabled());
+    EXPECT_FALSE(gant->PanelRight->Visible());
+    ASSERT_FALSE(reported.empty());
+    EXPECT_FALSE(reported.back());
+}
+
+} // namespace kv::test

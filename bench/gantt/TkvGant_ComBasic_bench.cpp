@@ -1,0 +1,220 @@
+// The Gantt chart's workload: R rows with one item each, loaded in one update
+// bracket, painted whole at 1600 x 900; then repaints, jumps to the middle
+// and the finds. "--rows R" measures R rows; without it the program runs
+// itself once per size (one process each, so each peak RSS is its own).
+// Every figure is printed as "metric value".
+//
+// The rows are tree rows: the chart's grid mode joins with the column grid.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gantt/TkvGant_ComBasic.h"
+#include "platform/gdi/ImageList.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/ui/TForm.h"
+#include "platform/win/Headless.h"
+
+using namespace kv;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+long PeakRssKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+void Metric(const char* name, double value) {
+    std::printf("%s %.4f\n", name, value);
+    std::fflush(stdout);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The draws every Gantt component was measured with.
+struct Draws {
+    uint32_t s = 12345;
+    uint32_t Next() { return s = s * 1664525u + 1013904223u; }
+    uint32_t Below(uint32_t n) { return static_cast<uint32_t>((uint64_t{Next()} * n) >> 32); }
+};
+
+struct Workload {
+    TForm form{nullptr};
+    ImageList rowHeight{16, 19}; // 21-pixel rows
+    TkvGant_ComBasic* gant = nullptr;
+    std::vector<TkvDataEntity_Tree*> nodes;
+
+    void Build() {
+        form.SetBounds(0, 0, 1600, 900);
+        gant = new TkvGant_ComBasic(&form); // freed by the form
+        gant->SetParent(&form);
+        gant->SetAlign(alClient);
+        gant->SetTreeWidth(400);
+        gant->TreeView()->SetImages(&rowHeight);
+        form.Show();
+        Headless::Pump();
+        SetView(EncodeDate(2023, 12, 25));
+        Paint();
+    }
+    void SetView(TDateTime start) {
+        gant->DateScaler()->BeginUpdate();
+        gant->SetStart(start);
+        gant->SetScale(1.0 / 20);
+        gant->DateScaler()->EndUpdate();
+    }
+    void Load(int rows) {
+        Draws draws;
+        const TDateTime day0 = EncodeDate(2024, 1, 1);
+        nodes.reserve(rows);
+        gant->BeginUpdate();
+        for (int i = 0; i < rows; ++i) {
+            TkvDataEntity_Tree* node = gant->TreeView()->AddEntity(nullptr);
+            nodes.push_back(node);
+            TkvDataEntity_GantTime* item = gant->AddGantTime(node, 0);
+            item->Start = day0 + draws.Below(700);
+            item->Stop = item->Start + 1 + draws.Below(30);
+            item->DoInfoPush();
+        }
+        gant->EndUpdate();
+    }
+    // The whole control, painted now.
+    void Paint() {
+        Headless::Pump();
+        form.Repaint();
+        gant->Repaint();
+        Headless::Pump();
+    }
+};
+
+Workload* g_workload = nullptr;
+
+void BM_FindRowFromTreeNode(benchmark::State& state) {
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(g_workload->gant->RowList->FindRowFromTreeNode(g_workload->nodes[i]));
+        i = (i + 7919) % g_workload->nodes.size();
+    }
+}
+BENCHMARK(BM_FindRowFromTreeNode);
+
+void BM_FindRowFromY(benchmark::State& state) {
+    int y = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(g_workload->gant->RowList->FindRowFromY(y));
+        y = (y + 37) % 800;
+    }
+}
+BENCHMARK(BM_FindRowFromY);
+
+template <class F> double NsPerCall(F&& call, int n) {
+    Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < n; ++i)
+        call(i);
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / n;
+}
+
+int RunSize(int rows, int argc, char** argv) {
+    Workload w;
+    g_workload = &w;
+    w.Build();
+    Clock::time_point t0 = Clock::now();
+    w.Load(rows);
+    w.Paint();
+    Metric("load_plus_first_paint_ms", Ms(t0));
+
+    std::vector<double> repaints;
+    for (int i = 0; i < 10; ++i) {
+        Clock::time_point t = Clock::now();
+        w.Paint();
+        repaints.push_back(Ms(t));
+    }
+    Metric("repaint_median_ms", Median(repaints));
+
+    std::vector<double> jumps;
+    for (int i = 0; i < 5; ++i) {
+        w.gant->TreeView()->SetTopEntity(w.nodes.front());
+        w.SetView(EncodeDate(2023, 12, 25));
+        w.Paint();
+        Clock::time_point t = Clock::now();
+        w.gant->TreeView()->SetTopEntity(w.nodes[rows / 2]);
+        w.SetView(EncodeDate(2024, 12, 31));
+        w.Paint();
+        jumps.push_back(Ms(t));
+    }
+    Metric("scroll_mid_repaint_ms", jumps.front());
+    Metric("scroll_mid_repaint_median_ms", Median(jumps));
+    if (w.gant->RowList->FindRowFromY(10) == nullptr) std::fprintf(stderr, "bench: no row at the top\n");
+
+    const int calls = 1000000;
+    Metric("find_row_from_tree_node_ns", NsPerCall(
+                                             [&](int i) {
+                                                 benchmark::DoNotOptimize(w.gant->RowList->FindRowFromTreeNode(
+                                                     w.nodes[(static_cast<size_t>(i) * 7919) % w.nodes.size()]));
+                                             },
+                                             calls));
+    Metric("find_row_from_y_ns",
+           NsPerCall([&](int i) { benchmark::DoNotOptimize(w.gant->RowList->FindRowFromY((i * 37) % 800)); },
+                     calls));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    Metric("peak_rss_kb", static_cast<double>(PeakRssKb()));
+    Clock::time_point tr = Clock::now();
+    w.gant->TreeView()->ClearAll();
+    Headless::Pump();
+    Metric("remove_all_rows_ms", Ms(tr));
+    if (w.gant->RowList->Count() != 0) std::fprintf(stderr, "bench: rows left after the removal\n");
+    g_workload = nullptr;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int rows = 0;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc)
+            rows = std::atoi(argv[++i]);
+        else if (std::strncmp(argv[i], "--rows=", 7) == 0)
+            rows = std::atoi(argv[i] + 7);
+        else
+            rest.push_back(argv[i]);
+    }
+    if (rows > 0) {
+        std::printf("rows %d\n", rows);
+        int n = static_cast<int>(rest.size());
+        return RunSize(rows, n, rest.data());
+    }
+    // One process per size.
+    int result = 0;
+    for (const char* size : {"100000", "1000000"}) {
+        std::string command = "'/proc/" + std::to_string(getpid()) + "/exe' --rows " + size;
+        for (size_t i = 1; i < rest.size(); ++i)
+            command += std::string(" '") + rest[i] + "'";
+        std::fflush(stdout);
+        if (std::system(command.c_str()) != 0) result = 1;
+    }
+    return result;
+}
