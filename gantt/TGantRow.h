@@ -76,6 +76,10 @@ public:
     void StopLaneWorker();
     static void SetLaneWaiting(TGantRow* Row, bool Waiting);
     TTimeDistinctGenericThread* LaneWorker() const { return m_laneWorker; }
+    // Gives a grid row the height its lanes need (the suggested height per
+    // lane times the lanes; 0 for its natural height). The column grid
+    // installs it; without one, grid rows keep their height.
+    static inline std::function<void(TGantRow* Row, int32_t Height)> GridRowHeightHook;
     // A test hook run at the start of ComputeLanes and of ApplyLanes.
     static inline void (*TestHookLanes)() = nullptr;
     // Whether a ComputeLanes call waits.

@@ -113,9 +113,9 @@ void TGantRow::ApplyLanes(TTimeDistinctGenericThread* Worker) {
         }
         if (!m_detaching && Gantt) {
             SubColCount = most;
-            // The grid row's height follows the lanes once the column grid
-            // can set a row's height; until then the row keeps its own.
-            if (Gantt->GA()) Gantt->GA()->Invalidate();
+            if (Gantt->UseGridNotTree() && GridNode && IncreaseRowHeightOnCollision && GridRowHeightHook)
+                GridRowHeightHook(this, IncreaseRowHeightOnCollision_SuggestedHeightPerItem * most);
+            if (Gantt && Gantt->GA()) Gantt->GA()->Invalidate();
         }
     } catch (const std::exception& e) {
         ReportLaneFailure(std::string("TimeDistinctThreadDone:") + e.what());
