@@ -111,6 +111,7 @@ void TTimeDistinctGeneric::Compute() {
             groups[it->second].push_back(i);
         }
         for (const auto& members : groups) {
+            if (Cancelled()) return;
             ComputeGroup(members);
             if (m_cancelled) return;
         }
@@ -184,6 +185,10 @@ void TTimeDistinctGeneric::ComputeGroup(const std::vector<int>& Members) {
                (!std::isnan(h->Stop) && all.Max(0, countBefore(h->Stop, false)) > h->Stop);
     };
 
+    if (Cancelled()) {
+        m_cancelled = true;
+        return;
+    }
     TLaneGapIndex lanes(n);
     auto take = [&](int m) {
         const TDistinctTimeHolder* h = holder(m);

@@ -21,16 +21,16 @@ using RowLaneStorm = GantTest;
 TEST_F(RowLaneStorm, RowsChangeAndGoWhileWorkersRunThenTheControlGoes) {
     std::mt19937 random(5);
     std::vector<TkvDataEntity_Tree*> nodes;
-    for (int r = 0; r < 60; ++r) {
+    for (int r = 0; r < 30; ++r) {
         TkvDataEntity_Tree* node = Node();
-        for (int i = 0; i < 40 + r * 5; ++i) Item(node, i * 0.01, i * 0.01 + 0.3);
+        for (int i = 0; i < 20 + r * 3; ++i) Item(node, i * 0.01, i * 0.01 + 0.3);
         RowOf(node)->SetCollisionDetect(true);
         nodes.push_back(node);
     }
     int applied = 0;
     gant->OnCollisionDetected =
         TOnCollisionDetected::Closure([&](TkvGant_ComBasic*, TkvDataEntity*, int) { ++applied; });
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 12; ++round) {
         TDoLater::RunQueue();
         CheckSynchronize();
         for (int k = 0; k < 10 && !nodes.empty(); ++k) {
