@@ -409,3 +409,37 @@ TEST_F(GantControlTest, ATreeWhoseLinesAllFitHidesTheBarButStillReportsIt) {
 }
 
 } // namespace kv::test
+
+namespace kv::test {
+
+TEST_F(GantControlTest, TabSheetsHoldTheScalerAndTheAreaButNotTheTree) {
+    gant->SetUseTabSheets(true);
+    Headless::Pump();
+    EXPECT_TRUE(gant->UseTabSheets());
+    EXPECT_EQ(gant->PageControl->PageCount(), 1);
+    EXPECT_EQ(gant->PageControl->Pages(0)->Caption(), "Gant");
+    EXPECT_EQ(gant->PanelScaleAndGantHolder->Parent(), gant->TabSheet);
+    EXPECT_EQ(gant->TreeView()->Parent(), gant->PanelLeft);
+    EXPECT_EQ(gant->PanelAboveTree->ClientToScreen({0, 0}).Y + gant->PanelAboveTree->Height(),
+              gant->GA()->ClientToScreen({0, 0}).Y);
+    gant->SetUseTabSheets(false);
+    Headless::Pump();
+    EXPECT_FALSE(gant->UseTabSheets());
+    EXPECT_EQ(gant->PanelScaleAndGantHolder->Parent(), gant);
+}
+
+TEST_F(GantControlTest, ADoubleClickReportsTheItemUnderThePress) {
+    TkvDataEntity_Tree* node = Node();
+    TkvDataEntity_GantTime* item = Item(node, 2, 5);
+    Paint();
+    std::vector<TkvDataEntity*> clicked;
+    gant->OnDblClickGantArea =
+        TGantEntityEvent::Closure([&](TkvGant_ComBasic*, TkvDataEntity* e) { clicked.push_back(e); });
+    Headless::DoubleClick(At(*gant->GA(), Pixel(3), 9));
+    Headless::Pump();
+    Headless::DoubleClick(At(*gant->GA(), Pixel(8), 9));
+    Headless::Pump();
+    EXPECT_EQ(clicked, (std::vector<TkvDataEntity*>{item, nullptr}));
+}
+
+} // namespace kv::test
