@@ -90,6 +90,8 @@ void TGantRow::ApplyLanes(TTimeDistinctGenericThread* Worker) {
             for (auto* item : items) live.emplace(item->LaneId, item);
         };
         refresh();
+        const int32_t before = SubColCount;
+        bool changed = false;
         SubColCount = 0;
         int32_t most = 0;
         for (TDistinctTimeRef id : ids) {
@@ -108,6 +110,7 @@ void TGantRow::ApplyLanes(TTimeDistinctGenericThread* Worker) {
                 item = it->second;
                 if (item->SubCol != -1) s = item->SubCol;
             }
+            changed = changed || item->SubCol != s;
             item->SubCol = s;
             most = std::max(most, s);
         }
@@ -115,7 +118,9 @@ void TGantRow::ApplyLanes(TTimeDistinctGenericThread* Worker) {
             SubColCount = most;
             if (Gantt->UseGridNotTree() && GridNode && IncreaseRowHeightOnCollision && GridRowHeightHook)
                 GridRowHeightHook(this, IncreaseRowHeightOnCollision_SuggestedHeightPerItem * most);
-            if (Gantt && Gantt->GA()) Gantt->GA()->Invalidate();
+            // Rows whose lanes stay as they were need no repaint: a load of
+            // many rows would otherwise invalidate once per row.
+            if ((changed || most != before) && Gantt && Gantt->GA()) Gantt->GA()->Invalidate();
         }
     } catch (const std::exception& e) {
         ReportLaneFailure(std::string("TimeDistinctThreadDone:") + e.what());
@@ -142,9 +147,9 @@ void TGantRow::SetLaneWaiting(TGantRow* Row, bool Waiting) {
         if (!Row->m_collisionDetect || !Row->Gantt) return;
         if (!Row->LaneWaiting) {
             Row->LaneWaiting = true;
-            Row->SubColCount = 0;
             Row->Gantt->QueueWaitingLanes(Row);
-            if (Row->Gantt->GA()) Row->Gantt->GA()->Invalidate();
+            if (Row->SubColCount != 0 && Row->Gantt->GA()) Row->Gantt->GA()->Invalidate();
+            Row->SubColCount = 0;
         }
         Row->Gantt->LanesWaiting = true;
     } else if (Row->LaneWaiting) {

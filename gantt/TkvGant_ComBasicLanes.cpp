@@ -8,7 +8,7 @@
 namespace kv {
 
 namespace {
-constexpr int ResumeBelow = 25;
+constexpr int CreateBelow = 50;
 }
 
 void TkvGant_ComBasic::QueueWaitingLanes(TGantRow* Row) {
@@ -24,10 +24,11 @@ void TkvGant_ComBasic::ForgetWaitingLanes(TGantRow* Row) {
 
 // Takes from the front only as many rows as may get a worker: walking every
 // row and queueing all waiting ones again at each resume would cost the
-// square of the number of rows.
+// square of the number of rows. Callers resume only once fewer than 25
+// workers exist, so a resume may fill up to the creation limit again.
 void TkvGant_ComBasic::ResumeWaitingLanes() {
     LanesWaiting = false;
-    int room = ResumeBelow - TTimeDistinctGenericThread::WorkerCount();
+    int room = CreateBelow - TTimeDistinctGenericThread::WorkerCount();
     while (room-- > 0 && !m_waitingLanes.empty()) {
         TGantRow* row = m_waitingLanes.front();
         m_waitingLanes.pop_front();

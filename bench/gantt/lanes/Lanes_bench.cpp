@@ -37,20 +37,26 @@ struct Draws {
     uint32_t Below(uint32_t n) { return static_cast<uint32_t>((uint64_t{Next()} * n) >> 32); }
 };
 
-// The window thread's loop; answers the longest single step.
-template <class F> Clock::duration PumpUntil(F Done) {
-    Clock::duration longest{0};
+// The longest stretch of each kind of work the window thread did.
+struct Stretches {
+    Clock::duration handBack{0}, deferred{0}, messages{0};
+};
+
+// The window thread's loop: hand-backs, deferred calls (the rows' lane
+// starts among them) and window messages (paints among them).
+template <class F> Stretches PumpUntil(F Done) {
+    Stretches longest;
     auto end = Clock::now() + std::chrono::seconds(120);
     while (!Done() && Clock::now() < end) {
         auto t = Clock::now();
         CheckSynchronize();
-        longest = std::max(longest, Clock::now() - t);
+        longest.handBack = std::max(longest.handBack, Clock::now() - t);
         t = Clock::now();
         TDoLater::RunQueue();
-        longest = std::max(longest, Clock::now() - t);
+        longest.deferred = std::max(longest.deferred, Clock::now() - t);
         t = Clock::now();
         Headless::Pump();
-        longest = std::max(longest, Clock::now() - t);
+        longest.messages = std::max(longest.messages, Clock::now() - t);
     }
     return longest;
 }
@@ -117,13 +123,12 @@ void ManyRows() {
     auto start = Clock::now();
     for (TkvDataEntity_Tree* node : chart.nodes) chart.gant->RowList->FindRowFromTreeNode(node)->SetCollisionDetect(true);
     auto switched = Clock::now();
-    Clock::duration longest = PumpUntil([&] {
-        if (chart.gant->LanesWaiting) chart.gant->GA()->Repaint();
-        return TDoLater::Count() == 0 && chart.Settled();
-    });
+    Stretches longest = PumpUntil([&] { return TDoLater::Count() == 0 && chart.Settled(); });
     Metric("lanes_100000_rows_switch_ms", Ms(switched - start));
     Metric("lanes_100000_rows_all_applied_ms", Ms(Clock::now() - start));
-    Metric("lanes_100000_rows_longest_window_step_ms", Ms(longest));
+    Metric("lanes_100000_rows_longest_hand_back_ms", Ms(longest.handBack));
+    Metric("lanes_100000_rows_longest_deferred_calls_ms", Ms(longest.deferred));
+    Metric("lanes_100000_rows_longest_messages_ms", Ms(longest.messages));
     Metric("lanes_100000_rows_longest_hand_back_pass_ms", Ms(TLaneWorkerPool::LongestPass()));
 }
 
