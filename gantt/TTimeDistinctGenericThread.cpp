@@ -52,19 +52,25 @@ bool TTimeDistinctGenericThread::Execute() {
 
 void TTimeDistinctGenericThread::HandBack() {
     m_done.store(true, std::memory_order_release);
-    if (!Terminated()) {
-        m_failure = m_workerFailure;
-        if (Failed()) ReportLaneFailure(m_failure);
-        if (OnDone) {
-            // OnDone may release this worker; the pool's hold keeps it alive here.
-            try {
-                OnDone(this);
-            } catch (const std::exception& e) {
-                ReportLaneFailure(e.what());
-            }
-        }
+    if (Terminated()) {
+        Unreference();
+        return;
     }
+    m_failure = m_workerFailure;
+    if (Failed()) ReportLaneFailure(m_failure);
+    // The run has ended: the pool lets go first, so that an owner releasing
+    // the worker in OnDone frees it at once and counts it out before it
+    // decides whether waiting rows may start. Only the window thread
+    // releases, so the owner's hold keeps the worker alive until then; it is
+    // not touched after OnDone.
+    TLaneWorkerDone done = OnDone;
     Unreference();
+    if (!done) return;
+    try {
+        done(this);
+    } catch (const std::exception& e) {
+        ReportLaneFailure(e.what());
+    }
 }
 
 } // namespace kv

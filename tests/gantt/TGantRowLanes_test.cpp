@@ -279,6 +279,37 @@ TEST_F(RowLaneHandBack, ANewItemInADeletedItemsMemoryGetsNoStaleLane) {
     EXPECT_EQ(c->SubCol, 0);
 }
 
+// A worker that finishes and leaves fewer than 25 lets a waiting row start.
+TEST_F(RowLaneHandBack, AFinishingWorkerResumesAWaitingRow) {
+    for (int i = 0; i < 49; ++i) held.push_back(new TTimeDistinctGenericThread);
+    At(8, 10);
+    At(9, 11);
+    Close();
+    RowOf(node)->SetCollisionDetect(true);
+    TDoLater::RunQueue();
+    AwaitHeld();
+    TkvDataEntity_Tree* other = Node(nullptr, "other");
+    auto* a = Item(other, 8 * Hour, 10 * Hour);
+    Item(other, 9 * Hour, 11 * Hour);
+    TGantRow* waiting = RowOf(other);
+    waiting->SetCollisionDetect(true);
+    TDoLater::RunQueue();
+    EXPECT_TRUE(waiting->LaneWaiting);
+    while (held.size() > 24) {
+        TTimeDistinctGenericThread::ReleaseWorker(held.back());
+        held.pop_back();
+    }
+    Open();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (a->SubCol == 0 && std::chrono::steady_clock::now() < end) {
+        CheckSynchronize();
+        TDoLater::RunQueue();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    EXPECT_FALSE(waiting->LaneWaiting);
+    EXPECT_EQ(a->SubCol, 2);
+}
+
 TEST_F(RowLanes, AFailureWhileApplyingIsReportedAndTheLanesKept) {
     auto* a = At(8, 10);
     At(9, 11);
