@@ -29,6 +29,7 @@ void* TGantRow::FindInterface(REFIID iid) {
 }
 
 TGantRow::~TGantRow() {
+    m_detaching = true;
     CancelLaneUpdate();
     StopLaneWorker();
 }
@@ -107,10 +108,6 @@ void TGantRow::ScheduleLaneUpdate() {
 
 bool TGantRow::LaneUpdateQueued() {
     return TDoLater::IsQueued(TDoLaterHandler(this, &TGantRow::ComputeLanes), nullptr);
-}
-
-void TGantRow::ComputeLanes(TObject*) {
-    // The lanes of overlapping items are computed by the lane workers.
 }
 
 void TGantRow::CancelLaneUpdate() {

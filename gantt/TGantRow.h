@@ -26,6 +26,7 @@ class TkvDataEntity_Tree;
 class TkvDataList_GantRow;
 class TkvGant_ComBasic;
 class TObject;
+class TTimeDistinctGenericThread;
 
 class TGantRow : public TkvExposable {
 public:
@@ -70,7 +71,17 @@ public:
     // Queues ComputeLanes while CollisionDetect is on and the row is in a chart.
     void ScheduleLaneUpdate();
     void ComputeLanes(TObject* Param = nullptr);
-    void StopLaneWorker() {}
+    // The hand-back of LaneWorker's result (its OnDone), on the window thread.
+    void ApplyLanes(TTimeDistinctGenericThread* Worker);
+    void StopLaneWorker();
+    static void SetLaneWaiting(TGantRow* Row, bool Waiting);
+    TTimeDistinctGenericThread* LaneWorker() const { return m_laneWorker; }
+    // Gives a grid row the height its lanes need (the suggested height per
+    // lane times the lanes; 0 for its natural height). The column grid
+    // installs it; without one, grid rows keep their height.
+    static inline std::function<void(TGantRow* Row, int32_t Height)> GridRowHeightHook;
+    // A test hook run at the start of ComputeLanes and of ApplyLanes.
+    static inline void (*TestHookLanes)() = nullptr;
     // Whether a ComputeLanes call waits.
     bool LaneUpdateQueued();
 
@@ -114,6 +125,7 @@ private:
     int32_t m_drawLayerStart = 0;
     bool m_collisionDetect = false;
     bool m_detaching = false;
+    TTimeDistinctGenericThread* m_laneWorker = nullptr; // released, never freed, here
     ExposableIdentity m_identity{*this};
     GantRowAutomation<IGantRow> m_automation1{*this, *this};
     GantRowAutomation<IkvGantRow2> m_automation2{*this, *this};

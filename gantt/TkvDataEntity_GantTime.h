@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gantt/GantTimeAutomation.h"
+#include "gantt/TDistinctTimeHolder.h"
 #include "model/TkvDataEntity.h"
 #include "platform/gdi/Colors.h"
 #include "platform/rtl/DateTime.h"
@@ -37,6 +38,9 @@ public:
     int32_t ImageIndex = 0;
     // The lane, counted from 1; 0 the whole band; -1 while lanes are recomputed.
     int32_t SubCol = 0;
+    // Never reused, unlike the item's address: lanes computed for a deleted
+    // item must not land on a new one.
+    const TDistinctTimeRef LaneId = NewDistinctTimeRef();
 
 protected:
     ~TkvDataEntity_GantTime() override = default;

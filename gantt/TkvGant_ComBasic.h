@@ -5,6 +5,7 @@
 // the rows, every row's layers of time items (also reachable as one
 // three-level list), the link list and the list controllers through which
 // every change of them reaches it.
+#include <deque>
 #include <cstdint>
 #include <memory>
 
@@ -181,6 +182,15 @@ public:
     virtual void DrawTimeItem(TkvDataEntity_GantTime* Item, const TRect& R);
     bool IsDestroying() const { return m_destroying; }
 
+    // ---- Lanes ----
+    // Some row waits for a lane worker.
+    bool LanesWaiting = false;
+    // Starts waiting rows, oldest first, as many as may get a worker.
+    void ResumeWaitingLanes();
+    // Rows waiting for a worker, in the order they began to wait.
+    void QueueWaitingLanes(TGantRow* Row);
+    void ForgetWaitingLanes(TGantRow* Row);
+
     // ---- Tree scroll synchronisation ----
     void RequestScrollSync();
     void ScrollSync(TObject* Param = nullptr);
@@ -254,6 +264,7 @@ private:
     TDateTime m_scalerStartAtLastPaint = 0;
     int m_gridHeaderHeight = 0;
     bool m_destroying = false;
+    std::deque<TGantRow*> m_waitingLanes; // not owned: a row leaves before it goes
     bool m_constructed = false;
     // The tree's scroll state at the last synchronisation.
     int m_syncMin = 0, m_syncMax = 0, m_syncPos = 0;

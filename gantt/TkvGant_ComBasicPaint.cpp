@@ -4,12 +4,14 @@
 
 #include "gantt/GantGeometry.h"
 #include "gantt/TkvGant_ComBasic.h"
+#include "gantt/TTimeDistinctGenericThread.h"
 #include "paint/TDoLater.h"
 
 namespace kv {
 
 void TkvGant_ComBasic::PaintGantArea(TObject*) {
     if (m_destroying) return;
+    if (LanesWaiting && TTimeDistinctGenericThread::WorkerCount() < 25) ResumeWaitingLanes();
     std::vector<TGantRow*> shown;
     if (!m_useGridNotTree) {
         itsTree->SyncNow();

@@ -1,11 +1,18 @@
 #include "host/kvhost/GanttDemo.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <string>
 
+#include "gantt/TGantRow.h"
+#include "gantt/TTimeDistinctGenericThread.h"
 #include "gantt/TkvGant_ComBasic.h"
+#include "paint/TDoLater.h"
+#include "platform/win/Synchronize.h"
 #include "host/kvhost/DemoWindow.h"
+#include "platform/gdi/ImageList.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/TForm.h"
 #include "platform/win/Headless.h"
@@ -74,6 +81,55 @@ TkvGant_ComBasic* NewGantt(TForm& form) {
     return gant;
 }
 
+// Crews whose jobs overlap: each row spreads its jobs over lanes.
+const Task kCrewJobs[3][4] = {
+    {{"Survey", 0, 3}, {"Clearing", 2, 3}, {"Excavation", 4, 4}, {"Footings", 5, 3}},
+    {{"Walls", 1, 6}, {"Roof frame", 3, 4}, {"Roofing", 6, 3}, {"Scaffold", 2, 8}},
+    {{"Plumbing", 0, 5}, {"Electrics", 6, 3}, {"Heating", 9, 2}, {"Tiling", 12, 2}},
+};
+
+// Runs the window thread until every row's lanes are in.
+void SettleLanes() {
+    for (int i = 0; i < 20000 && (TTimeDistinctGenericThread::WorkerCount() > 0 || TDoLater::Count() > 0); ++i) {
+        CheckSynchronize();
+        TDoLater::RunQueue();
+        Headless::Pump();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
+TkvGant_ComBasic* NewLanesGantt(TForm& form) {
+    static ImageList tallRows(1, 40); // room for a few lanes in each row
+    auto* gant = new TkvGant_ComBasic(&form); // freed by the form
+    gant->SetParent(&form);
+    gant->SetAlign(alClient);
+    gant->SetTreeWidth(120);
+    gant->SetMaxLevelsTree(1);
+    gant->TreeView()->SetImages(&tallRows);
+    gant->SetGantBackColor(kGanttDemoBack);
+    const char* crews[] = {"Ground crew", "Carpenters", "Trades"};
+    gant->BeginUpdate();
+    for (int c = 0; c < 3; ++c) {
+        TkvDataEntity_Tree* node = gant->TreeView()->AddEntity(nullptr);
+        node->SetText(crews[c]);
+        for (const Task& job : kCrewJobs[c]) {
+            TkvDataEntity_GantTime* item = gant->AddGantTime(node, 0);
+            item->Start = kGanttDemoFirstDay + job.start;
+            item->Stop = kGanttDemoFirstDay + job.start + job.days;
+            item->Color = kGanttDemoTask;
+            item->TopInset = 1;
+            item->BottomInset = 1;
+            item->DoInfoPush();
+        }
+        TGantRow* row = gant->RowList->FindRowFromTreeNode(node);
+        row->SetCollisionDetect(true);
+    }
+    gant->EndUpdate();
+    gant->SetScaleAndTree(kGanttDemoFirstDay - 1, kGanttDemoFirstDay + 16, 120);
+    SettleLanes();
+    return gant;
+}
+
 int WritePictures(const std::string& dir) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
@@ -91,6 +147,17 @@ int WritePictures(const std::string& dir) {
         return 1;
     }
     std::printf("  %s\n", path.c_str());
+    TForm lanesForm(nullptr);
+    lanesForm.SetBounds(0, 0, 700, 190);
+    NewLanesGantt(lanesForm);
+    lanesForm.Show();
+    SettleLanes();
+    const std::string lanesPath = (std::filesystem::path(dir) / "gantt-lanes.png").string();
+    if (!kvhost::WritePicture(lanesForm, lanesPath)) {
+        std::fprintf(stderr, "kvhost gantt: cannot write %s\n", lanesPath.c_str());
+        return 1;
+    }
+    std::printf("  %s\n", lanesPath.c_str());
     return 0;
 }
 

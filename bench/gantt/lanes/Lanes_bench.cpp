@@ -1,0 +1,163 @@
+// Lanes of overlapping time items: one row of 10,000 mutually overlapping
+// items computed on a worker; 100,000 rows of three items switched on at
+// once with the window thread pumping; and applying one large row's result.
+// Every figure is printed as "metric value".
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "gantt/TGantRow.h"
+#include "gantt/TLaneWorkerPool.h"
+#include "gantt/TTimeDistinctGenericThread.h"
+#include "gantt/TkvGant_ComBasic.h"
+#include "paint/TDoLater.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/ui/TForm.h"
+#include "platform/win/Headless.h"
+#include "platform/win/Synchronize.h"
+
+using namespace kv;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Metric(const char* name, double value) {
+    std::printf("%s %.4f\n", name, value);
+    std::fflush(stdout);
+}
+
+// The draws every Gantt component was measured with.
+struct Draws {
+    uint32_t s = 12345;
+    uint32_t Next() { return s = s * 1664525u + 1013904223u; }
+    uint32_t Below(uint32_t n) { return static_cast<uint32_t>((uint64_t{Next()} * n) >> 32); }
+};
+
+// The longest stretch of each kind of work the window thread did.
+struct Stretches {
+    Clock::duration handBack{0}, deferred{0}, messages{0};
+};
+
+// The window thread's loop: hand-backs, deferred calls (the rows' lane
+// starts among them) and window messages (paints among them).
+template <class F> Stretches PumpUntil(F Done) {
+    Stretches longest;
+    auto end = Clock::now() + std::chrono::seconds(120);
+    while (!Done() && Clock::now() < end) {
+        auto t = Clock::now();
+        CheckSynchronize();
+        longest.handBack = std::max(longest.handBack, Clock::now() - t);
+        t = Clock::now();
+        TDoLater::RunQueue();
+        longest.deferred = std::max(longest.deferred, Clock::now() - t);
+        t = Clock::now();
+        Headless::Pump();
+        longest.messages = std::max(longest.messages, Clock::now() - t);
+    }
+    return longest;
+}
+
+void OneRowOfOverlappingItems() {
+    const int n = 10000;
+    const TDateTime day0 = EncodeDate(2024, 1, 1), stop = EncodeDate(2024, 2, 1);
+    std::vector<double> times;
+    for (int round = 0; round < 5; ++round) {
+        auto* worker = new TTimeDistinctGenericThread;
+        for (int i = 0; i < n; ++i)
+            worker->Holders.AddHolder("", static_cast<uint64_t>(i + 1), day0 + i / 1440.0, stop);
+        bool right = true, done = false;
+        worker->OnDone = TLaneWorkerDone::Closure([&](TTimeDistinctGenericThread* w) {
+            for (int i = 0; i < n; ++i) right = right && w->Holders[i]->SubCol == n - i;
+            times.push_back(Ms(w->ComputeTime()));
+            done = true;
+            TTimeDistinctGenericThread::ReleaseWorker(w);
+        });
+        worker->Resume();
+        PumpUntil([&] { return done; });
+        if (!right) std::printf("wrong lanes\n");
+    }
+    std::sort(times.begin(), times.end());
+    Metric("lanes_10000_overlapping_compute_ms", times[times.size() / 2]);
+}
+
+struct Chart {
+    TForm form{nullptr};
+    TkvGant_ComBasic* gant = nullptr;
+    std::vector<TkvDataEntity_Tree*> nodes;
+    Chart() {
+        form.SetBounds(0, 0, 1600, 900);
+        gant = new TkvGant_ComBasic(&form); // freed by the form
+        gant->SetParent(&form);
+        gant->SetAlign(alClient);
+        form.Show();
+        Headless::Pump();
+    }
+    bool Settled() {
+        if (gant->LanesWaiting || TTimeDistinctGenericThread::WorkerCount() > 0) return false;
+        return true;
+    }
+};
+
+void ManyRows() {
+    Chart chart;
+    Draws draws;
+    const TDateTime day0 = EncodeDate(2024, 1, 1);
+    const int rows = 100000;
+    chart.gant->BeginUpdate();
+    for (int r = 0; r < rows; ++r) {
+        TkvDataEntity_Tree* node = chart.gant->TreeView()->AddEntity(nullptr);
+        chart.nodes.push_back(node);
+        for (int k = 0; k < 3; ++k) {
+            TkvDataEntity_GantTime* item = chart.gant->AddGantTime(node, 0);
+            item->Start = day0 + draws.Below(700);
+            item->Stop = item->Start + 1 + draws.Below(30);
+        }
+    }
+    chart.gant->EndUpdate();
+    PumpUntil([] { return TDoLater::Count() == 0; });
+    TLaneWorkerPool::ResetLongestPass();
+    auto start = Clock::now();
+    for (TkvDataEntity_Tree* node : chart.nodes) chart.gant->RowList->FindRowFromTreeNode(node)->SetCollisionDetect(true);
+    auto switched = Clock::now();
+    Stretches longest = PumpUntil([&] { return TDoLater::Count() == 0 && chart.Settled(); });
+    Metric("lanes_100000_rows_switch_ms", Ms(switched - start));
+    Metric("lanes_100000_rows_all_applied_ms", Ms(Clock::now() - start));
+    Metric("lanes_100000_rows_longest_hand_back_ms", Ms(longest.handBack));
+    Metric("lanes_100000_rows_longest_deferred_calls_ms", Ms(longest.deferred));
+    Metric("lanes_100000_rows_longest_messages_ms", Ms(longest.messages));
+    Metric("lanes_100000_rows_longest_hand_back_pass_ms", Ms(TLaneWorkerPool::LongestPass()));
+}
+
+void ApplyOneLargeRow(int n, const char* name) {
+    Chart chart;
+    TkvDataEntity_Tree* node = chart.gant->TreeView()->AddEntity(nullptr);
+    const TDateTime day0 = EncodeDate(2024, 1, 1);
+    chart.gant->BeginUpdate();
+    for (int i = 0; i < n; ++i) {
+        TkvDataEntity_GantTime* item = chart.gant->AddGantTime(node, 0);
+        item->Start = day0 + (i % 100) / 24.0;
+        item->Stop = item->Start + 2 / 24.0;
+    }
+    chart.gant->EndUpdate();
+    PumpUntil([] { return TDoLater::Count() == 0; });
+    TLaneWorkerPool::ResetLongestPass();
+    chart.gant->RowList->FindRowFromTreeNode(node)->SetCollisionDetect(true);
+    PumpUntil([&] { return TDoLater::Count() == 0 && chart.Settled(); });
+    // The pass that handed the one result back is the application.
+    Metric(name, Ms(TLaneWorkerPool::LongestPass()));
+}
+
+} // namespace
+
+int main() {
+    OneRowOfOverlappingItems();
+    ManyRows();
+    ApplyOneLargeRow(10000, "lanes_apply_10000_items_ms");
+    ApplyOneLargeRow(100000, "lanes_apply_100000_items_ms");
+    TLaneWorkerPool::Shutdown();
+    return 0;
+}
