@@ -6,6 +6,7 @@
 #include "gantt/GantGeometry.h"
 #include "gantt/TGantRow.h"
 #include "gantt/TkvGant_ComBasic.h"
+#include "grid/TkvDataEntity_GridTreeNode.h"
 
 namespace kv {
 
@@ -18,14 +19,17 @@ int32_t ScaleRounded(int32_t Value, double Factor) {
 } // namespace
 
 bool TGantRow::IsVisible() const {
-    if (TreeNode) return TreeNode->GetVisible();
-    // A grid node's row shows once the column grid carries the rows.
-    return false;
+    if (Gantt && Gantt->UseGridNotTree()) return GridNode && GridNode->IsShown();
+    return TreeNode && TreeNode->GetVisible();
 }
 
 void TGantRow::UpdateRect() {
     TRect r = NoRect;
-    if (Gantt && TreeNode && Gantt->TreeView()) r = Gantt->TreeView()->ItemRect(TreeNode);
+    if (Gantt && Gantt->UseGridNotTree()) {
+        if (!GridNode || !Gantt->GridRowRect(GridNode, r)) r = NoRect;
+    } else if (Gantt && TreeNode && Gantt->TreeView()) {
+        r = Gantt->TreeView()->ItemRect(TreeNode);
+    }
     if (r.Bottom != -1 && Gantt) {
         r.Left = 0;
         r.Right = Gantt->GA()->Width();
@@ -94,7 +98,8 @@ void TGantRow::DrawItems(TCanvas& Canvas) {
     TDateTime first = Gantt->DateScaler()->Start();
     TDateTime last = Gantt->DateScaler()->Stop();
     FindInDrawOrder(false, [&](TkvDataEntity_GantTime* item) {
-        bool inTime = (item->Start >= first && item->Start <= last) || (item->Stop >= first && item->Stop <= last) ||
+        bool inTime = (item->Start >= first && item->Start <= last) ||
+                      (item->Stop >= first && item->Stop <= last) ||
                       (item->Start < first && item->Stop > last);
         TRect r;
         if (inTime && ItemRect(item, r)) Gantt->DrawTimeItem(item, r);

@@ -112,6 +112,7 @@ void TkvGant_ComBasic::FullConstruction() {
     itsTree->SetName("Treeview");
 
     itsGrid = CreateGrid();
+    if (itsGrid) SetUpGrid();
 
     PanelAboveScrollBar = new TPanel(this); // owned by this control
     PanelAboveScrollBar->SetParent(PanelRight);
@@ -206,6 +207,12 @@ TkvGant_ComBasic::~TkvGant_ComBasic() {
     m_destroying = true;
     Destroying();
     TDoLater::Cancel(TDoLaterHandler(this, &TkvGant_ComBasic::ScrollSync));
+    if (itsGrid) {
+        // The grid's nodes go before the rows bound to them.
+        TkvGrid* grid = itsGrid;
+        itsGrid = nullptr;
+        delete grid;
+    }
     if (m_constructed) {
         itsDateScaler->OnChange = nullptr;
         itsGA->OnPaint = nullptr;
@@ -266,7 +273,7 @@ TkvDataList3lev* TkvGant_ComBasic::CreateThreeLevelList() {
 }
 
 TkvGrid* TkvGant_ComBasic::CreateGrid() {
-    return nullptr;
+    return new TkvGrid(this); // owned by this control
 }
 
 // ---- Stored properties ----
@@ -302,6 +309,7 @@ void TkvGant_ComBasic::SetLinkShow(TLinkShow Value) {
 void TkvGant_ComBasic::SetUseGridNotTree(bool Value) {
     m_useGridNotTree = Value;
     itsTree->SetVisible(!Value);
+    if (itsGrid) itsGrid->SetVisible(Value);
     RowList->ForgetRects();
     UpdateScrollBars();
     itsGA->Invalidate();
@@ -309,6 +317,10 @@ void TkvGant_ComBasic::SetUseGridNotTree(bool Value) {
 
 void TkvGant_ComBasic::SetGridVerticalScrollOutOfGrid(bool Value) {
     m_gridVerticalScrollOutOfGrid = Value;
+    if (itsGrid) {
+        TScrollbar_kv& bar = itsGrid->SetVertScrollBarDetached(Value);
+        if (Value) bar.SetParent(PanelRight);
+    }
     UpdateScrollBars();
 }
 
@@ -362,13 +374,15 @@ void TkvGant_ComBasic::SetScaleAndTree(TDateTime theStart, TDateTime theStop, in
     m_inSetScaleAndTree = false;
     // The scaler reports its new range after its next paint, when this call is
     // long over; that notice is still this call's and raises no OnAlignNeed.
-    if (itsDateScaler->Start() != oldStart || itsDateScaler->Stop() != oldStop) m_scaleAndTreeNoticeOwed = true;
+    if (itsDateScaler->Start() != oldStart || itsDateScaler->Stop() != oldStop)
+        m_scaleAndTreeNoticeOwed = true;
 }
 
 void TkvGant_ComBasic::MakeSureAllVisibleInTree() {
     TCustomTreeView::SCROLLINFO info;
     info.fMask = TCustomTreeView::SIF_RANGE;
-    if (itsTree->GetScrollInfo(TCustomTreeView::SB_HORZ, info) && info.nMax > 0) PanelLeft->SetWidth(info.nMax);
+    if (itsTree->GetScrollInfo(TCustomTreeView::SB_HORZ, info) && info.nMax > 0)
+        PanelLeft->SetWidth(info.nMax);
 }
 
 void TkvGant_ComBasic::Realign() {
@@ -449,7 +463,7 @@ void TkvGant_ComBasic::PanelResized(TObject*) {
 
 void TkvGant_ComBasic::SetScalerHeight(int Value) {
     // The grid's header lines up with the scaler's bottom; without a grid there is none.
-    int header = 0;
+    int header = GridHeaderHeight();
     m_gridHeaderHeight = header;
     PanelAboveTree->SetHeight(Value - header);
     PanelAboveScrollBar->SetHeight(Value);
@@ -482,7 +496,8 @@ void TkvGant_ComBasic::GantAreaDblClick(TObject*) {
     if (OnDblClickGantArea) OnDblClickGantArea(this, m_mouseDownItem);
 }
 
-void TkvGant_ComBasic::GantAreaMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+void TkvGant_ComBasic::GantAreaMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                         int Y) {
     m_mouseDownItem = ItemAt(X, Y);
     if (OnGantAreaMouseDown) OnGantAreaMouseDown(Sender, Button, Shift, X, Y);
 }
@@ -491,17 +506,23 @@ void TkvGant_ComBasic::GantAreaMouseMove(TObject* Sender, TShiftState Shift, int
     if (OnGantAreaMouseMove) OnGantAreaMouseMove(Sender, Shift, X, Y);
 }
 
-void TkvGant_ComBasic::GantAreaMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+void TkvGant_ComBasic::GantAreaMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                       int Y) {
     if (OnGantAreaMouseUp) OnGantAreaMouseUp(Sender, Button, Shift, X, Y);
 }
 
-void TkvGant_ComBasic::GantAreaMouseWheel(TObject*, TShiftState, int WheelDelta, TPoint, bool& Handled) {
+void TkvGant_ComBasic::GantAreaMouseWheel(TObject*, TShiftState, int WheelDelta, TPoint MousePos,
+                                          bool& Handled) {
     TkvDataEntity_Tree* current = itsTree->CurrentEntity();
     if (!current) current = itsTree->TopEntity();
     if (current) {
-        TkvDataEntity_Tree* next = WheelDelta > 0 ? itsTree->PrevVisible(current) : itsTree->NextVisible(current);
+        TkvDataEntity_Tree* next =
+            WheelDelta > 0 ? itsTree->PrevVisible(current) : itsTree->NextVisible(current);
         if (next) itsTree->SelectEntity(next, {});
     }
+    // The grid scrolls itself, in either mode.
+    if (itsGrid)
+        itsGrid->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, WheelDelta), MAKELPARAM(MousePos.X, MousePos.Y));
     Handled = true;
 }
 

@@ -8,6 +8,7 @@
 #include <deque>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "gantt/TGantRow.h"
 #include "gantt/TGantRowList.h"
@@ -15,6 +16,7 @@
 #include "gantt/TkvDataEntity_Link.h"
 #include "gantt/TkvDataList_GantRow.h"
 #include "gantt/TkvGant_ComBasicParts.h"
+#include "grid/TkvGrid.h"
 #include "model/TkvDataList3lev.h"
 #include "model/TkvListController.h"
 #include "paint/TGraphHintWindow.h"
@@ -59,9 +61,9 @@ public:
     ~TkvGant_ComBasic() override;
 
     // ---- Data (owned) ----
-    TGantRowList* RowList = nullptr;       // DetachAndFree
+    TGantRowList* RowList = nullptr;         // DetachAndFree
     TkvDataList3lev* AllTimeItems = nullptr; // DetachAndFree
-    TkvDataList* LinkList = nullptr;       // DetachAndFree
+    TkvDataList* LinkList = nullptr;         // DetachAndFree
     std::unique_ptr<TkvListController> TimeItemController;
     std::unique_ptr<TkvListController> LinkController;
     const TkvEntityClass* TimeItemClass = nullptr;
@@ -83,6 +85,7 @@ public:
     void SetLinkShow(TLinkShow Value);
     bool GridVerticalScrollOutOfGrid() const { return m_gridVerticalScrollOutOfGrid; }
     void SetGridVerticalScrollOutOfGrid(bool Value);
+    void SetGrid_HasHeaders(bool Value);
     int ScalerHeight() const { return itsDateScaler->Height(); }
     void SetScalerHeight(int Value);
     void SetUseTabSheets(bool Value);
@@ -175,6 +178,11 @@ public:
     void GridTreeChange(int Code, TkvDataEntity_GridTreeNode* Node);
     // Whether rows of this kind are the ones shown.
     bool RowIsActive(const TGantRow* Row) const;
+    // The band of a grid node's row in the Gantt area, as the grid's last
+    // layout placed it; false when the row is not in view.
+    bool GridRowRect(const TkvDataEntity_GridTreeNode* Node, TRect& R);
+    // The grid's header height while the grid shows with headers, else 0.
+    int GridHeaderHeight();
 
     // ---- Paint ----
     void PaintGantArea(TObject* Sender);
@@ -212,7 +220,8 @@ public:
 
     // ---- The Gantt area's drag and drop ----
     virtual void GantAreaStartDrag(TObject* Sender, TDragObject*& DragObject);
-    virtual void GantAreaDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    virtual void GantAreaDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State,
+                                  bool& Accept);
     virtual void GantAreaDragDrop(TObject* Sender, TObject* Source, int X, int Y);
     virtual void GantAreaEndDrag(TObject* Sender, TObject* Target, int X, int Y);
     virtual void BeforeCanEditLink(TkvDataEntity* Link) {}
@@ -235,7 +244,8 @@ public:
 
 protected:
     void GantAreaDblClick(TObject* Sender);
-    void GantAreaMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+    void GantAreaMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos,
+                            bool& Handled);
     void GantAreaMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void GantAreaMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void GantAreaMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -243,10 +253,18 @@ protected:
     void PanelResized(TObject* Sender);
     void SplitterMoved(TObject* Sender) {}
     void ScrollBarScrolled(TObject* Sender, TScrollCode Code, int& Position);
+    void GridTopLeftChanged(TObject* Sender);
+    void GridAxisChanged(TObject* Sender);
+    void GridVertScrollBarVisibleChanged(TBabGridView_Custom* Sender);
     void ForwardPrintResizeFont(TkvOffscreenPaint* caller, int& FontSize, bool& DefaultResize);
 
 private:
     void RebuildPyjamasBitmap();
+    void SetUpGrid();
+    // From the grid's client coordinates to the Gantt area's, vertically.
+    int GridToGantAreaOffset();
+    // The rows of the grid's nodes in view, top to bottom.
+    void ShownGridRows(std::vector<TGantRow*>& Shown);
     void WireTimeItemController();
 
     bool m_useGridNotTree = false;

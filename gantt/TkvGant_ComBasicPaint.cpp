@@ -13,7 +13,11 @@ void TkvGant_ComBasic::PaintGantArea(TObject*) {
     if (m_destroying) return;
     if (LanesWaiting && TTimeDistinctGenericThread::WorkerCount() < 25) ResumeWaitingLanes();
     std::vector<TGantRow*> shown;
-    if (!m_useGridNotTree) {
+    if (m_useGridNotTree) {
+        // A header switched on or off since the last paint moves the grid's rows.
+        if (GridHeaderHeight() != m_gridHeaderHeight) SetScalerHeight(ScalerHeight());
+        ShownGridRows(shown);
+    } else {
         itsTree->SyncNow();
         // Only the tree's lines on screen have a rectangle worth computing.
         int top = itsTree->RowOf(itsTree->TopItem());
@@ -22,7 +26,8 @@ void TkvGant_ComBasic::PaintGantArea(TObject*) {
             for (int r = top; r <= last; ++r) {
                 TTreeNode* node = itsTree->VisibleRow(r);
                 if (!node) break;
-                if (TGantRow* row = RowList->FindRowFromTreeNode(static_cast<TkvDataEntity_Tree*>(node->Data())))
+                if (TGantRow* row =
+                        RowList->FindRowFromTreeNode(static_cast<TkvDataEntity_Tree*>(node->Data())))
                     shown.push_back(row);
             }
         }
@@ -47,7 +52,8 @@ void TkvGant_ComBasic::DrawBackground() {
     canvas.Brush().SetStyle(bsSolid);
     canvas.Brush().SetColor(m_gantBackColor);
     canvas.FillRect(area);
-    if (OnUserDrawBackground) OnUserDrawBackground(this, TRect{0, 0, itsGA->Width(), itsGA->Height()}, &canvas);
+    if (OnUserDrawBackground)
+        OnUserDrawBackground(this, TRect{0, 0, itsGA->Width(), itsGA->Height()}, &canvas);
     canvas.Pen().SetWidth(1);
     canvas.Pen().SetMode(pmCopy);
 }
@@ -109,8 +115,20 @@ void TkvGant_ComBasic::UpdateScrollBars() {
     if (!PanelRight || !PanelAboveScrollBar || !VertScrollBar) return;
     if (m_useGridNotTree) {
         VertScrollBar->SetVisible(false);
-        PanelRight->SetVisible(false);
-        PanelAboveScrollBar->SetVisible(false);
+        TScrollbar_kv* gridBar =
+            itsGrid && itsGrid->VertScrollBarDetached() ? &itsGrid->VertScrollBar() : nullptr;
+        if (m_gridVerticalScrollOutOfGrid && gridBar && gridBar->Parent() == PanelRight) {
+            bool shown = itsGrid->VertScrollBarVisible();
+            PanelRight->SetVisible(shown);
+            PanelAboveScrollBar->SetVisible(shown);
+            gridBar->SetVisible(shown);
+            gridBar->SetAlign(alNone);
+            int top = GridHeaderHeight() + PanelAboveTree->Height();
+            gridBar->SetBounds(0, top, PanelRight->Width(), std::max(0, PanelRight->Height() - top));
+        } else {
+            PanelRight->SetVisible(false);
+            PanelAboveScrollBar->SetVisible(false);
+        }
         return;
     }
     bool enabled = VertScrollBar->Enabled();

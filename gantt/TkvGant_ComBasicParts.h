@@ -6,6 +6,7 @@
 
 #include "gantt/TGantTree.h"
 #include "gantt/TkvOffscreenPaint_GA.h"
+#include "grid/TkvGrid.h"
 #include "paint/TkvSplitter.h"
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TPanel.h"
@@ -14,8 +15,6 @@
 #include "scale/TkvDateScaler.h"
 
 namespace kv {
-
-class TkvGrid;
 
 class TkvGant_ComBasicParts : public TCustomPanel {
 public:
@@ -32,7 +31,7 @@ public:
     TPanel* PanelAboveTree = nullptr;
     TScrollBar* VertScrollBar = nullptr;
     TGantTree* itsTree = nullptr;
-    // The grid with a tree column; nil until the column grid joins the control.
+    // The grid with a tree column, shown in grid mode.
     TkvGrid* itsGrid = nullptr;
     TPanel* PanelAboveScrollBar = nullptr;
     TkvOffscreenPaint_GA* itsGA = nullptr;
@@ -44,9 +43,15 @@ public:
 
     // ---- The tree ----
     TCursor DragCursorTree() const { return itsTree->DragCursor(); }
-    void SetDragCursorTree(TCursor Value) { itsTree->SetDragCursor(Value); }
+    void SetDragCursorTree(TCursor Value) {
+        itsTree->SetDragCursor(Value);
+        if (itsGrid) itsGrid->SetDragCursor(Value);
+    }
     TDragMode DragModeTree() const { return itsTree->DragMode(); }
-    void SetDragModeTree(TDragMode Value) { itsTree->SetDragMode(Value); }
+    void SetDragModeTree(TDragMode Value) {
+        itsTree->SetDragMode(Value);
+        if (itsGrid) itsGrid->AutoDrag = Value;
+    }
     const TFont& FontTree() const { return itsTree->Font(); }
     void SetFontTree(const TFont& Value) { itsTree->SetFont(Value); }
     bool HideSelectionTree() const { return itsTree->HideSelection(); }
@@ -69,19 +74,82 @@ public:
     void SetColorTree(TColor Value) {
         itsTree->SetColor(Value);
         PanelLeft->SetColor(Value);
+        if (itsGrid) {
+            itsGrid->SetColor(Value);
+            itsGrid->DefaultLayout().BackColor = Value;
+            itsGrid->Invalidate();
+        }
     }
     TBorderStyle BorderStyleTree() const { return itsTree->BorderStyle(); }
-    void SetBorderStyleTree(TBorderStyle Value) { itsTree->SetBorderStyle(Value); }
+    void SetBorderStyleTree(TBorderStyle Value) {
+        itsTree->SetBorderStyle(Value);
+        if (itsGrid) itsGrid->SetBorderStyle(Value);
+    }
     bool MultiSelectTree() const { return itsTree->MultiSelect(); }
-    void SetMultiSelectTree(bool Value) { itsTree->SetMultiSelect(Value); }
-    TCursor CursorTree() const { return itsTree->Cursor(); }
-    void SetCursorTree(TCursor Value) { itsTree->SetCursor(Value); }
-    bool RowSelectTree() const { return itsTree->RowSelect(); }
-    void SetRowSelectTree(bool Value) { itsTree->SetRowSelect(Value); }
-    bool ShowButtonsTree() const { return itsTree->ShowButtons(); }
-    void SetShowButtonsTree(bool Value) { itsTree->SetShowButtons(Value); }
+    void SetMultiSelectTree(bool Value) {
+        itsTree->SetMultiSelect(Value);
+        if (itsGrid) itsGrid->SetMultiSelect(Value);
+    }
+    TCursor CursorTree() const { return GridShown() ? itsGrid->Cursor() : itsTree->Cursor(); }
+    void SetCursorTree(TCursor Value) {
+        itsTree->SetCursor(Value);
+        if (itsGrid) itsGrid->SetCursor(Value);
+    }
+    bool RowSelectTree() const { return GridShown() ? itsGrid->RowSelect() : itsTree->RowSelect(); }
+    void SetRowSelectTree(bool Value) {
+        if (GridShown())
+            itsGrid->SetRowSelect(Value);
+        else
+            itsTree->SetRowSelect(Value);
+    }
+    bool ShowButtonsTree() const {
+        if (!GridShown()) return itsTree->ShowButtons();
+        return itsGrid->Columns().Count() > 0 && itsGrid->Columns().Items(0)->TreeButton();
+    }
+    void SetShowButtonsTree(bool Value) {
+        if (!GridShown())
+            itsTree->SetShowButtons(Value);
+        else if (itsGrid->Columns().Count() > 0)
+            itsGrid->Columns().Items(0)->SetTreeButton(Value);
+    }
     bool ShowLinesTree() const { return itsTree->ShowLines(); }
-    void SetShowLinesTree(bool Value) { itsTree->SetShowLines(Value); }
+    void SetShowLinesTree(bool Value) {
+        itsTree->SetShowLines(Value);
+        if (itsGrid) {
+            itsGrid->ShowLinesTree = Value;
+            itsGrid->Invalidate();
+        }
+    }
+
+    // ---- The grid ----
+    TkvCellLayouts& Grid_CellLayouts() const { return itsGrid->CellLayouts(); }
+    void SetGrid_CellLayouts(const TkvCellLayouts& Value) { itsGrid->SetCellLayouts(Value); }
+    TkvGrid_Columns& Grid_Columns() const { return itsGrid->Columns(); }
+    void SetGrid_Columns(const TkvGrid_Columns& Value) { itsGrid->SetColumns(Value); }
+    TkvGrid_SubGrids& Grid_SubGrids() const { return itsGrid->SubGrids(); }
+    void SetGrid_SubGrids(const TkvGrid_SubGrids& Value) { itsGrid->SetSubGrids(Value); }
+    bool Grid_HasHeaders() const { return itsGrid->HasHeaders(); }
+    bool Grid_HasInfoCol() const { return itsGrid->HasInfoCol(); }
+    void SetGrid_HasInfoCol(bool Value) { itsGrid->SetHasInfoCol(Value); }
+    bool Grid_RowSelect() const { return itsGrid->RowSelect(); }
+    void SetGrid_RowSelect(bool Value) { itsGrid->SetRowSelect(Value); }
+    bool Grid_ExtendLastColumnToWidth() const { return itsGrid->ExtendLastColumnToWidth(); }
+    void SetGrid_ExtendLastColumnToWidth(bool Value) { itsGrid->SetExtendLastColumnToWidth(Value); }
+    bool Grid_UserSortEnable() const { return itsGrid->UserSortEnable; }
+    void SetGrid_UserSortEnable(bool Value) { itsGrid->UserSortEnable = Value; }
+    bool Grid_MultiSelect() const { return itsGrid->MultiSelect(); }
+    void SetGrid_MultiSelect(bool Value) { itsGrid->SetMultiSelect(Value); }
+    bool GridFocusRects() const { return itsGrid->FocusRect_Cell && itsGrid->FocusRect_Grid; }
+    void SetGridFocusRects(bool Value) {
+        itsGrid->FocusRect_Cell = Value;
+        itsGrid->FocusRect_Grid = Value;
+        itsGrid->Invalidate();
+    }
+    bool GridStopEditOnFocusChange() const { return itsGrid->StopEditOnFocusChange; }
+    void SetGridStopEditOnFocusChange(bool Value) { itsGrid->StopEditOnFocusChange = Value; }
+    // The grid's images; the tree draws without images of its own.
+    HIMAGELIST ImageList() const { return itsGrid->ImageList(); }
+    void SetImageList(HIMAGELIST Value) { itsGrid->SetImageList(Value); }
 
     // ---- The date scaler ----
     const std::string& DateFormat() const { return itsDateScaler->DateFormat(); }
@@ -133,6 +201,10 @@ public:
     int TreeWidth() const { return PanelLeft->Width(); }
     void SetTreeWidth(int Value) { PanelLeft->SetWidth(Value); }
     bool UseTabSheets() const { return PageControl->Visible(); }
+
+protected:
+    // Whether the grid is the left side now.
+    bool GridShown() const { return itsGrid && itsGrid->Visible(); }
 };
 
 } // namespace kv

@@ -1,10 +1,10 @@
 // The Gantt chart's workload: R rows with one item each, loaded in one update
 // bracket, painted whole at 1600 x 900; then repaints, jumps to the middle
-// and the finds. "--rows R" measures R rows; without it the program runs
-// itself once per size (one process each, so each peak RSS is its own).
-// Every figure is printed as "metric value".
-//
-// The rows are tree rows: the chart's grid mode joins with the column grid.
+// and the finds. "--rows R" measures R rows in grid mode (a 400-pixel grid of
+// four columns); "--tree" measures them in tree mode instead, its figures
+// named tree_*. Without --rows the program runs itself once per size and
+// mode (one process each, so each peak RSS is its own). Every figure is
+// printed as "metric value".
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gantt/TkvGant_ComBasic.h"
+#include "grid/TkvGridTree.h"
 #include "platform/gdi/ImageList.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/TForm.h"
@@ -42,8 +43,11 @@ long PeakRssKb() {
     return 0;
 }
 
+// Tree-mode figures carry a prefix, so that both modes can be told apart.
+const char* g_prefix = "";
+
 void Metric(const char* name, double value) {
-    std::printf("%s %.4f\n", name, value);
+    std::printf("%s%s %.4f\n", g_prefix, name, value);
     std::fflush(stdout);
 }
 
@@ -60,10 +64,13 @@ struct Draws {
 };
 
 struct Workload {
+    explicit Workload(bool grid) : grid(grid) {}
+    const bool grid;
     TForm form{nullptr};
     ImageList rowHeight{16, 19}; // 21-pixel rows
     TkvGant_ComBasic* gant = nullptr;
     std::vector<TkvDataEntity_Tree*> nodes;
+    std::vector<TkvDataEntity_GridTreeNode*> gridNodes;
 
     void Build() {
         form.SetBounds(0, 0, 1600, 900);
@@ -72,6 +79,19 @@ struct Workload {
         gant->SetAlign(alClient);
         gant->SetTreeWidth(400);
         gant->TreeView()->SetImages(&rowHeight);
+        if (grid) {
+            TkvGrid* g = gant->Grid();
+            for (const char* title : {"Task", "Type", "Start", "End"}) {
+                TkvGrid_Column* column = g->AddColumn();
+                column->SetHeaderText(title);
+                column->SetWidth(100);
+            }
+            g->Columns().Items(0)->SetTreeButton(true);
+            g->DefaultLayout().MinHeight = 21;
+            g->ApplyColumns();
+            gant->SetUseGridNotTree(true);
+            gant->SetGrid_HasHeaders(true);
+        }
         form.Show();
         Headless::Pump();
         SetView(EncodeDate(2023, 12, 25));
@@ -86,12 +106,20 @@ struct Workload {
     void Load(int rows) {
         Draws draws;
         const TDateTime day0 = EncodeDate(2024, 1, 1);
-        nodes.reserve(rows);
         gant->BeginUpdate();
+        TkvDataList_GridTree* roots = grid ? gant->Grid()->GridTree()->RootList() : nullptr;
+        (grid ? gridNodes.reserve(rows) : nodes.reserve(rows));
         for (int i = 0; i < rows; ++i) {
-            TkvDataEntity_Tree* node = gant->TreeView()->AddEntity(nullptr);
-            nodes.push_back(node);
-            TkvDataEntity_GantTime* item = gant->AddGantTime(node, 0);
+            TkvDataEntity_GantTime* item;
+            if (grid) {
+                auto* node = static_cast<TkvDataEntity_GridTreeNode*>(roots->Add());
+                gridNodes.push_back(node);
+                item = gant->AddTimeItem(gant->RowList->FindRowFromGridNode(node), 0);
+            } else {
+                TkvDataEntity_Tree* node = gant->TreeView()->AddEntity(nullptr);
+                nodes.push_back(node);
+                item = gant->AddGantTime(node, 0);
+            }
             item->Start = day0 + draws.Below(700);
             item->Stop = item->Start + 1 + draws.Below(30);
             item->DoInfoPush();
@@ -105,18 +133,35 @@ struct Workload {
         gant->Repaint();
         Headless::Pump();
     }
+    void SetTopRow(int row) {
+        if (grid)
+            gant->Grid()->Root().SetTopRow(gant->Grid()->Root().FixedRows() + row);
+        else
+            gant->TreeView()->SetTopEntity(nodes[row]);
+    }
+    size_t Rows() const { return grid ? gridNodes.size() : nodes.size(); }
+    TGantRow* FindRow(size_t i) const {
+        return grid ? gant->RowList->FindRowFromGridNode(gridNodes[i])
+                    : gant->RowList->FindRowFromTreeNode(nodes[i]);
+    }
+    void RemoveAll() {
+        if (grid)
+            gant->Grid()->GridTree()->RootList()->Clear();
+        else
+            gant->TreeView()->ClearAll();
+    }
 };
 
 Workload* g_workload = nullptr;
 
-void BM_FindRowFromTreeNode(benchmark::State& state) {
+void BM_FindRowFromNode(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(g_workload->gant->RowList->FindRowFromTreeNode(g_workload->nodes[i]));
-        i = (i + 7919) % g_workload->nodes.size();
+        benchmark::DoNotOptimize(g_workload->FindRow(i));
+        i = (i + 7919) % g_workload->Rows();
     }
 }
-BENCHMARK(BM_FindRowFromTreeNode);
+BENCHMARK(BM_FindRowFromNode);
 
 void BM_FindRowFromY(benchmark::State& state) {
     int y = 0;
@@ -134,8 +179,9 @@ template <class F> double NsPerCall(F&& call, int n) {
     return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / n;
 }
 
-int RunSize(int rows, int argc, char** argv) {
-    Workload w;
+int RunSize(int rows, bool grid, int argc, char** argv) {
+    g_prefix = grid ? "" : "tree_";
+    Workload w(grid);
     g_workload = &w;
     w.Build();
     Clock::time_point t0 = Clock::now();
@@ -153,11 +199,11 @@ int RunSize(int rows, int argc, char** argv) {
 
     std::vector<double> jumps;
     for (int i = 0; i < 5; ++i) {
-        w.gant->TreeView()->SetTopEntity(w.nodes.front());
+        w.SetTopRow(0);
         w.SetView(EncodeDate(2023, 12, 25));
         w.Paint();
         Clock::time_point t = Clock::now();
-        w.gant->TreeView()->SetTopEntity(w.nodes[rows / 2]);
+        w.SetTopRow(rows / 2);
         w.SetView(EncodeDate(2024, 12, 31));
         w.Paint();
         jumps.push_back(Ms(t));
@@ -167,12 +213,11 @@ int RunSize(int rows, int argc, char** argv) {
     if (w.gant->RowList->FindRowFromY(10) == nullptr) std::fprintf(stderr, "bench: no row at the top\n");
 
     const int calls = 1000000;
-    Metric("find_row_from_tree_node_ns", NsPerCall(
-                                             [&](int i) {
-                                                 benchmark::DoNotOptimize(w.gant->RowList->FindRowFromTreeNode(
-                                                     w.nodes[(static_cast<size_t>(i) * 7919) % w.nodes.size()]));
-                                             },
-                                             calls));
+    Metric(
+        grid ? "find_row_from_grid_node_ns" : "find_row_from_tree_node_ns",
+        NsPerCall(
+            [&](int i) { benchmark::DoNotOptimize(w.FindRow((static_cast<size_t>(i) * 7919) % w.Rows())); },
+            calls));
     Metric("find_row_from_y_ns",
            NsPerCall([&](int i) { benchmark::DoNotOptimize(w.gant->RowList->FindRowFromY((i * 37) % 800)); },
                      calls));
@@ -181,7 +226,7 @@ int RunSize(int rows, int argc, char** argv) {
 
     Metric("peak_rss_kb", static_cast<double>(PeakRssKb()));
     Clock::time_point tr = Clock::now();
-    w.gant->TreeView()->ClearAll();
+    w.RemoveAll();
     Headless::Pump();
     Metric("remove_all_rows_ms", Ms(tr));
     if (w.gant->RowList->Count() != 0) std::fprintf(stderr, "bench: rows left after the removal\n");
@@ -193,9 +238,12 @@ int RunSize(int rows, int argc, char** argv) {
 
 int main(int argc, char** argv) {
     int rows = 0;
+    bool tree = false;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--tree") == 0)
+            tree = true;
+        else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc)
             rows = std::atoi(argv[++i]);
         else if (std::strncmp(argv[i], "--rows=", 7) == 0)
             rows = std::atoi(argv[i] + 7);
@@ -205,11 +253,11 @@ int main(int argc, char** argv) {
     if (rows > 0) {
         std::printf("rows %d\n", rows);
         int n = static_cast<int>(rest.size());
-        return RunSize(rows, n, rest.data());
+        return RunSize(rows, !tree, n, rest.data());
     }
-    // One process per size.
+    // One process per size and mode.
     int result = 0;
-    for (const char* size : {"100000", "1000000"}) {
+    for (const char* size : {"100000 --tree", "100000", "1000000"}) {
         std::string command = "'/proc/" + std::to_string(getpid()) + "/exe' --rows " + size;
         for (size_t i = 1; i < rest.size(); ++i)
             command += std::string(" '") + rest[i] + "'";

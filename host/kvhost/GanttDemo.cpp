@@ -2,20 +2,25 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "gantt/TGantRow.h"
 #include "gantt/TTimeDistinctGenericThread.h"
 #include "gantt/TkvGant_ComBasic.h"
-#include "paint/TDoLater.h"
-#include "platform/win/Synchronize.h"
+#include "grid/TBabSimpleCellStringData.h"
+#include "grid/TkvGridTree.h"
 #include "host/kvhost/DemoWindow.h"
+#include "paint/TDoLater.h"
 #include "platform/gdi/ImageList.h"
+#include "platform/rtl/DateFormat.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/TForm.h"
 #include "platform/win/Headless.h"
+#include "platform/win/Synchronize.h"
 
 using namespace kv;
 
@@ -90,7 +95,8 @@ const Task kCrewJobs[3][4] = {
 
 // Runs the window thread until every row's lanes are in.
 void SettleLanes() {
-    for (int i = 0; i < 20000 && (TTimeDistinctGenericThread::WorkerCount() > 0 || TDoLater::Count() > 0); ++i) {
+    for (int i = 0; i < 20000 && (TTimeDistinctGenericThread::WorkerCount() > 0 || TDoLater::Count() > 0);
+         ++i) {
         CheckSynchronize();
         TDoLater::RunQueue();
         Headless::Pump();
@@ -99,7 +105,7 @@ void SettleLanes() {
 }
 
 TkvGant_ComBasic* NewLanesGantt(TForm& form) {
-    static ImageList tallRows(1, 40); // room for a few lanes in each row
+    static ImageList tallRows(1, 40);         // room for a few lanes in each row
     auto* gant = new TkvGant_ComBasic(&form); // freed by the form
     gant->SetParent(&form);
     gant->SetAlign(alClient);
@@ -130,6 +136,96 @@ TkvGant_ComBasic* NewLanesGantt(TForm& form) {
     return gant;
 }
 
+void SetItem(TkvDataEntity_GantTime* item, TDateTime start, TDateTime stop, TColor color, int inset) {
+    item->Start = start;
+    item->Stop = stop;
+    item->Color = color;
+    if (start == stop) item->FixedSize = 9;
+    item->TopInset = inset;
+    item->BottomInset = inset;
+    item->DoInfoPush();
+}
+
+// The same project in grid mode: a grid tree of phases and tasks with the
+// columns Task, Type, Start and End, its header level with the scaler's foot.
+TkvGant_ComBasic* NewGridGantt(TForm& form) {
+    auto* gant = new TkvGant_ComBasic(&form); // freed by the form
+    gant->SetParent(&form);
+    gant->SetAlign(alClient);
+    gant->SetTreeWidth(330);
+    gant->SetGantBackColor(kGanttDemoBack);
+    TkvGrid* grid = gant->Grid();
+    struct Column {
+        const char* Title;
+        int Width;
+    };
+    for (const Column& c :
+         {Column{"Task", 130}, Column{"Type", 70}, Column{"Start", 64}, Column{"End", 64}}) {
+        TkvGrid_Column* column = grid->AddColumn();
+        column->SetHeaderText(c.Title);
+        column->SetWidth(c.Width);
+    }
+    grid->Columns().Items(0)->SetTreeButton(true);
+    grid->ApplyColumns();
+    gant->SetUseGridNotTree(true);
+    gant->SetGrid_HasHeaders(true);
+    gant->SetScalerHeight(45);
+
+    std::unordered_map<TkvDataEntity_GridTreeNode*, std::vector<std::string>> texts;
+    auto date = [](TDateTime d) { return FormatDateTime("dd/mm", d); };
+    const TDateTime day0 = kGanttDemoFirstDay;
+    gant->BeginUpdate();
+    TkvDataList_GridTree* roots = grid->GridTree()->RootList();
+    for (const Phase& phase : kPhases) {
+        auto* node = static_cast<TkvDataEntity_GridTreeNode*>(roots->Add());
+        const TDateTime start = day0 + phase.tasks[0].start, stop = day0 + phase.tasks[3].start;
+        texts[node] = {phase.name, "Phase", date(start), date(stop)};
+        SetItem(gant->AddTimeItem(gant->RowList->FindRowFromGridNode(node), 0), start, stop, kGanttDemoPhase,
+                4);
+        for (const Task& task : phase.tasks) {
+            auto* child = static_cast<TkvDataEntity_GridTreeNode*>(node->ChildList()->Add());
+            const TDateTime from = day0 + task.start, to = from + task.days;
+            texts[child] = {task.name, task.days == 0 ? "Milestone" : "Task", date(from), date(to)};
+            SetItem(gant->AddTimeItem(gant->RowList->FindRowFromGridNode(child), 0), from, to,
+                    task.days == 0 ? kGanttDemoMilestone : kGanttDemoTask, 2);
+            child->SetExpanded(true); // a task has no children: no button
+        }
+        node->SetExpanded(true);
+    }
+    gant->EndUpdate();
+    TAxisContentList& rows = grid->Root().YAxis();
+    for (int pos = rows.FixedCount(); pos < rows.LoadedCount(); ++pos) {
+        TAxisContentItem* row = rows.ItemAtPos(pos);
+        auto found = texts.find(TkvGrid::NodeOfItem(row));
+        if (found == texts.end()) continue;
+        for (int col = 0; col < 4; ++col)
+            if (TBabCell* cell = grid->Root().Matrix().Cell(col, row->Index()))
+                if (auto* data = dynamic_cast<TBabSimpleCellStringData*>(cell->Data()))
+                    data->SetText(found->second[col]);
+    }
+    gant->SetStart(kGanttDemoFirstDay - 2);
+    gant->SetStop(kGanttDemoFirstDay + 40);
+    return gant;
+}
+
+struct PictureSize {
+    int Width, Height;
+};
+
+int WritePicture(TkvGant_ComBasic* (*make)(TForm&), PictureSize size, const std::string& path) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, size.Width, size.Height);
+    make(form);
+    form.Show();
+    SettleLanes(); // a row with lanes shows them once its worker has handed them back
+    if (!kvhost::WritePicture(form, path)) {
+        std::fprintf(stderr, "kvhost gantt: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("  %s\n", path.c_str());
+    return 0;
+}
+
 int WritePictures(const std::string& dir) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
@@ -137,28 +233,11 @@ int WritePictures(const std::string& dir) {
         std::fprintf(stderr, "kvhost gantt: cannot create %s: %s\n", dir.c_str(), error.message().c_str());
         return 1;
     }
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 900, 420);
-    NewGantt(form);
-    form.Show();
-    const std::string path = (std::filesystem::path(dir) / "gantt-tree.png").string();
-    if (!kvhost::WritePicture(form, path)) {
-        std::fprintf(stderr, "kvhost gantt: cannot write %s\n", path.c_str());
-        return 1;
-    }
-    std::printf("  %s\n", path.c_str());
-    TForm lanesForm(nullptr);
-    lanesForm.SetBounds(0, 0, 700, 190);
-    NewLanesGantt(lanesForm);
-    lanesForm.Show();
-    SettleLanes();
-    const std::string lanesPath = (std::filesystem::path(dir) / "gantt-lanes.png").string();
-    if (!kvhost::WritePicture(lanesForm, lanesPath)) {
-        std::fprintf(stderr, "kvhost gantt: cannot write %s\n", lanesPath.c_str());
-        return 1;
-    }
-    std::printf("  %s\n", lanesPath.c_str());
-    return 0;
+    const std::filesystem::path folder(dir);
+    if (int failed = WritePicture(NewGantt, {900, 420}, (folder / "gantt-tree.png").string())) return failed;
+    if (int failed = WritePicture(NewGridGantt, {900, 420}, (folder / "gantt-grid.png").string()))
+        return failed;
+    return WritePicture(NewLanesGantt, {700, 190}, (folder / "gantt-lanes.png").string());
 }
 
 int ShowDemoWindow(const std::string& png) {

@@ -5,8 +5,9 @@
 //   --window      a window on the X display: drag the scaler to pan, Ctrl-drag
 //                 it to zoom, drag the splitter, resize the window, scroll
 //   --png FILE    the window as it is first drawn, written to FILE; then ends
-//   --png-dir DIR the chart drawn to DIR/gantt-tree.png, and three crews whose
-//                 overlapping jobs take lanes to DIR/gantt-lanes.png
+//   --png-dir DIR the chart drawn to DIR/gantt-tree.png, in grid mode (columns
+//                 Task, Type, Start, End) to DIR/gantt-grid.png, and three crews
+//                 whose overlapping jobs take lanes to DIR/gantt-lanes.png
 // Without either, the window when $DISPLAY opens, else the pictures in out/.
 int GanttDemo(int argc, char** argv);
 

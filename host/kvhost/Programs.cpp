@@ -39,7 +39,7 @@ const std::vector<Program>& Programs() {
          "[--window [--png FILE] | --png-dir DIR]",
          {{"--window", "shows the chart on the X display to pan, zoom, resize and scroll"},
           {"--png FILE", "the window as it is first drawn, written to FILE; then ends"},
-          {"--png-dir DIR", "the chart drawn to DIR/gantt-tree.png, and its rows with lanes to DIR/gantt-lanes.png"}},
+          {"--png-dir DIR", "the chart drawn to DIR/gantt-tree.png, in grid mode to DIR/gantt-grid.png, and rows with lanes to DIR/gantt-lanes.png"}},
          GanttDemo},
         {"grid",
          "the grid view over 100,000 rows that load as they come into view",

@@ -14,7 +14,14 @@ TEST(GantControl, ANewControlShowsTheTreeTodayPlusMinus15DaysAndItsInitialValues
     ScopedClock scoped{clock};
     auto* gant = new TkvGant_ComBasic(nullptr);
     EXPECT_TRUE(gant->TreeView()->Visible());
-    EXPECT_EQ(gant->Grid(), nullptr);
+    ASSERT_NE(gant->Grid(), nullptr);
+    EXPECT_FALSE(gant->Grid()->Visible());
+    EXPECT_EQ(gant->Grid()->Name(), "Grid");
+    EXPECT_FALSE(gant->Grid_HasHeaders());
+    EXPECT_FALSE(gant->Grid_HasInfoCol());
+    EXPECT_TRUE(gant->Grid_ExtendLastColumnToWidth());
+    EXPECT_TRUE(gant->GridFocusRects());
+    EXPECT_TRUE(gant->GridStopEditOnFocusChange());
     EXPECT_FALSE(gant->UseGridNotTree());
     EXPECT_EQ(gant->Start(), Date() - 15);
     EXPECT_EQ(gant->Stop(), Date() + 15);
@@ -76,26 +83,26 @@ TEST_F(GantControlTest, ForwardedPropertiesReadAndWriteTheirSubControl) {
     const Case cases[] = {
         {"DragCursorTree", [&] { g.SetDragCursorTree(-13); }, [&] { return g.DragCursorTree() == -13; },
          [&] { return tree.DragCursor() == -13; }},
-        {"DragModeTree", [&] { g.SetDragModeTree(dmAutomatic); }, [&] { return g.DragModeTree() == dmAutomatic; },
-         [&] { return tree.DragMode() == dmAutomatic; }},
+        {"DragModeTree", [&] { g.SetDragModeTree(dmAutomatic); },
+         [&] { return g.DragModeTree() == dmAutomatic; }, [&] { return tree.DragMode() == dmAutomatic; }},
         {"HideSelectionTree", [&] { g.SetHideSelectionTree(false); }, [&] { return !g.HideSelectionTree(); },
          [&] { return !tree.HideSelection(); }},
         {"IndentTree", [&] { g.SetIndentTree(27); }, [&] { return g.IndentTree() == 27; },
          [&] { return tree.Indent() == 27; }},
-        {"AutoExpandLevelsTree", [&] { g.SetAutoExpandLevelsTree(2); }, [&] { return g.AutoExpandLevelsTree() == 2; },
-         [&] { return tree.AutoExpandLevels() == 2; }},
+        {"AutoExpandLevelsTree", [&] { g.SetAutoExpandLevelsTree(2); },
+         [&] { return g.AutoExpandLevelsTree() == 2; }, [&] { return tree.AutoExpandLevels() == 2; }},
         {"MaxLevelsTree", [&] { g.SetMaxLevelsTree(4); }, [&] { return g.MaxLevelsTree() == 4; },
          [&] { return tree.MaxLevels() == 4; }},
-        {"RightClickSelectTree", [&] { g.SetRightClickSelectTree(true); }, [&] { return g.RightClickSelectTree(); },
-         [&] { return tree.RightClickSelect(); }},
+        {"RightClickSelectTree", [&] { g.SetRightClickSelectTree(true); },
+         [&] { return g.RightClickSelectTree(); }, [&] { return tree.RightClickSelect(); }},
         {"GridLinesTree", [&] { g.SetGridLinesTree(true); }, [&] { return g.GridLinesTree(); },
          [&] { return tree.DrawGridLines(); }},
         {"AutoExpandTree", [&] { g.SetAutoExpandTree(true); }, [&] { return g.AutoExpandTree(); },
          [&] { return tree.AutoExpand(); }},
         {"ColorTree", [&] { g.SetColorTree(0x123456); }, [&] { return g.ColorTree() == 0x123456; },
          [&] { return tree.Color() == 0x123456 && g.PanelLeft->Color() == 0x123456; }},
-        {"BorderStyleTree", [&] { g.SetBorderStyleTree(bsSingle); }, [&] { return g.BorderStyleTree() == bsSingle; },
-         [&] { return tree.BorderStyle() == bsSingle; }},
+        {"BorderStyleTree", [&] { g.SetBorderStyleTree(bsSingle); },
+         [&] { return g.BorderStyleTree() == bsSingle; }, [&] { return tree.BorderStyle() == bsSingle; }},
         {"MultiSelectTree", [&] { g.SetMultiSelectTree(false); }, [&] { return !g.MultiSelectTree(); },
          [&] { return !tree.MultiSelect(); }},
         {"CursorTree", [&] { g.SetCursorTree(-21); }, [&] { return g.CursorTree() == -21; },
@@ -112,8 +119,8 @@ TEST_F(GantControlTest, ForwardedPropertiesReadAndWriteTheirSubControl) {
          [&] { return scaler.TimeFormat() == "hh"; }},
         {"IndicatorOn", [&] { g.SetIndicatorOn(false); }, [&] { return !g.IndicatorOn(); },
          [&] { return !scaler.IndicatorOn(); }},
-        {"PixelsForModeSwitch", [&] { g.SetPixelsForModeSwitch(33); }, [&] { return g.PixelsForModeSwitch() == 33; },
-         [&] { return scaler.PixelsForModeSwitch() == 33; }},
+        {"PixelsForModeSwitch", [&] { g.SetPixelsForModeSwitch(33); },
+         [&] { return g.PixelsForModeSwitch() == 33; }, [&] { return scaler.PixelsForModeSwitch() == 33; }},
         {"Start", [&] { g.SetStart(Day0 + 1); }, [&] { return g.Start() == Day0 + 1; },
          [&] { return scaler.Start() == Day0 + 1; }},
         {"Stop", [&] { g.SetStop(Day0 + 9); }, [&] { return g.Stop() == Day0 + 9; },
@@ -122,9 +129,10 @@ TEST_F(GantControlTest, ForwardedPropertiesReadAndWriteTheirSubControl) {
          [&] { return scaler.ZoomFactor() == 3; }},
         {"CursorScaler", [&] { g.SetCursorScaler(-14); }, [&] { return g.CursorScaler() == -14; },
          [&] { return scaler.Cursor() == -14; }},
-        {"FirstDayOfWeekScaler", [&] { g.SetFirstDayOfWeekScaler(1); }, [&] { return g.FirstDayOfWeekScaler() == 1; },
-         [&] { return scaler.FirstDayOfWeek() == 1; }},
-        {"LookAndFeel", [&] { g.SetLookAndFeel(TLookAndFeel(1)); }, [&] { return g.LookAndFeel() == TLookAndFeel(1); },
+        {"FirstDayOfWeekScaler", [&] { g.SetFirstDayOfWeekScaler(1); },
+         [&] { return g.FirstDayOfWeekScaler() == 1; }, [&] { return scaler.FirstDayOfWeek() == 1; }},
+        {"LookAndFeel", [&] { g.SetLookAndFeel(TLookAndFeel(1)); },
+         [&] { return g.LookAndFeel() == TLookAndFeel(1); },
          [&] { return scaler.LookAndFeel() == TLookAndFeel(1); }},
         {"ScrollButtons", [&] { g.SetScrollButtons(TScrollButtons(2)); },
          [&] { return g.ScrollButtons() == TScrollButtons(2); },
@@ -138,8 +146,8 @@ TEST_F(GantControlTest, ForwardedPropertiesReadAndWriteTheirSubControl) {
         {"ColorScaler", [&] { g.SetColorScaler(0x654321); }, [&] { return g.ColorScaler() == 0x654321; },
          [&] {
              return scaler.Color() == 0x654321 && g.PanelAboveTree->Color() == 0x654321 &&
-                    g.PanelAboveScrollBar->Color() == 0x654321 && g.PanelScaleAndGantHolder->Color() == 0x654321 &&
-                    g.Color() == 0x654321;
+                    g.PanelAboveScrollBar->Color() == 0x654321 &&
+                    g.PanelScaleAndGantHolder->Color() == 0x654321 && g.Color() == 0x654321;
          }},
         {"TreeWidth", [&] { g.SetTreeWidth(140); }, [&] { return g.TreeWidth() == 140; },
          [&] { return g.PanelLeft->Width() == 140; }},
@@ -256,13 +264,14 @@ TEST_F(GantControlTest, GridTreeCodesAddAndRemoveRowsAndRepaintOnceEach) {
     auto* other = reinterpret_cast<TkvDataEntity_GridTreeNode*>(&nodes[1]);
     std::vector<TGantRow*> added, freed;
     gant->OnAfterAddGantRow = TGantRowHook::Closure([&](TGantRowList*, TGantRow* r) { added.push_back(r); });
-    gant->OnBeforeFreeGantRow = TGantRowHook::Closure([&](TGantRowList*, TGantRow* r) { freed.push_back(r); });
+    gant->OnBeforeFreeGantRow =
+        TGantRowHook::Closure([&](TGantRowList*, TGantRow* r) { freed.push_back(r); });
     struct Step {
         int code;
         TkvDataEntity_GridTreeNode* node;
         int rows;
-    } steps[] = {{0, node, 1}, {6, other, 2}, {2, node, 2}, {3, node, 2}, {4, node, 2}, {7, node, 2},
-                 {1, node, 1}, {5, other, 0}, {1, node, 0}};
+    } steps[] = {{0, node, 1}, {6, other, 2}, {2, node, 2},  {3, node, 2}, {4, node, 2},
+                 {7, node, 2}, {1, node, 1},  {5, other, 0}, {1, node, 0}};
     for (const Step& s : steps) {
         Paint();
         int before = gant->GA()->InvalidateCount();
@@ -310,7 +319,8 @@ TEST_F(GantControlTest, HandlersReportInsertionValueChangesAndDeletion) {
     EXPECT_EQ(gant->CurrentItem(), nullptr);
     EXPECT_EQ(gant->LinkList->Count(), 1);
     EXPECT_EQ(gant->LinkList->GetItem(0), otherLink);
-    EXPECT_EQ(events, (std::vector<std::string>{"insert", "hook", "value", "hint", "hint nil 0.000000", "delete"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"insert", "hook", "value", "hint", "hint nil 0.000000", "delete"}));
 }
 
 TEST_F(GantControlTest, WithCollisionDetectABurstOfInfoPushesQueuesOneLaneComputation) {
@@ -337,7 +347,8 @@ TEST_F(GantControlTest, RemovingANodeDeletesItsItemsAndQueuesNothing) {
     RowOf(node)->SetCollisionDetect(true);
     Headless::Pump();
     int deletes = 0;
-    gant->OnDeleteItem_GantTime = TGantEntityEvent::Closure([&](TkvGant_ComBasic*, TkvDataEntity*) { ++deletes; });
+    gant->OnDeleteItem_GantTime =
+        TGantEntityEvent::Closure([&](TkvGant_ComBasic*, TkvDataEntity*) { ++deletes; });
     size_t before = TDoLater::Count();
     gant->TreeView()->RemoveEntity(node);
     EXPECT_EQ(deletes, 3);
@@ -354,7 +365,8 @@ TEST_F(GantControlTest, ADestroyedControlRunsNothingLaterAndWhatTheHostHoldsStay
     ComPtr<TGantRow> heldRow(row);
     ComPtr<TkvDataEntity> heldItem(item);
     int deletes = 0;
-    gant->OnDeleteItem_GantTime = TGantEntityEvent::Closure([&](TkvGant_ComBasic*, TkvDataEntity*) { ++deletes; });
+    gant->OnDeleteItem_GantTime =
+        TGantEntityEvent::Closure([&](TkvGant_ComBasic*, TkvDataEntity*) { ++deletes; });
     delete gant;
     gant = nullptr;
     EXPECT_EQ(deletes, 1);

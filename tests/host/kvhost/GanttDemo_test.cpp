@@ -1,4 +1,4 @@
-// kvhost gantt without a display: the picture of the chart in tree mode.
+// kvhost gantt without a display: the pictures of the chart in tree and grid mode.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,6 +46,28 @@ TEST(GanttDemoTest, WithoutADisplayDrawsTheBarsTheSplitterAndTheScrollBar) {
     // The splitter between the tree and the chart, and the scroll bar at the right edge.
     EXPECT_EQ(count(ColorToRGB(clWindow), 172, 174, 100, 300), 0);
     EXPECT_EQ(count(kGanttDemoBack, w - 9, w - 4, 100, 300), 0);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+
+    // Grid mode: the grid's 330 pixels, its header level with the scaler's
+    // foot, so the first row's band starts right under the scaler.
+    bitmap = LoadBitmapPNG((dir / "out" / "gantt-grid.png").string());
+    ASSERT_NE(bitmap, 0u);
+    ASSERT_TRUE(GetObject(bitmap, info));
+    dc = CreateCompatibleDC(0);
+    SelectObject(dc, bitmap);
+    const int gw = info.bmWidth, gh = info.bmHeight;
+    EXPECT_EQ(count(kGanttDemoTask, 0, 330, 0, gh), 0);
+    EXPECT_GT(count(kGanttDemoTask, 335, gw, 0, gh), 3000);
+    EXPECT_GT(count(kGanttDemoMilestone, 335, gw, 0, gh), 100);
+    // The first row (the phase Site) and the second (its task Survey, two days
+    // from the first day) each in its own band, nothing of them above the chart.
+    EXPECT_EQ(count(kGanttDemoPhase, 335, gw, 0, 46), 0);
+    EXPECT_GT(count(kGanttDemoPhase, 335, gw, 46, 66), 500);
+    EXPECT_EQ(count(kGanttDemoTask, 335, gw, 46, 66), 0);
+    int survey = count(kGanttDemoTask, 335, gw, 66, 86);
+    EXPECT_GT(survey, 20 * 10);
+    EXPECT_EQ(survey, count(kGanttDemoTask, 335, 400, 66, 86));
     DeleteDC(dc);
     DeleteObject(bitmap);
 }
