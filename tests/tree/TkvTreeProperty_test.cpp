@@ -6,6 +6,14 @@
 namespace kv::test {
 namespace {
 
+// A letter and a number. Built by appending: GCC 12 at -O3 warns of an overlap
+// that cannot happen in `"e" + std::to_string(n)`.
+std::string Numbered(char letter, int number) {
+    std::string text(1, letter);
+    text += std::to_string(number);
+    return text;
+}
+
 class TkvTreePropertyTest : public TreeTest {
 protected:
     // Every entity of the tree, depth first.
@@ -109,7 +117,7 @@ TEST_F(TkvTreePropertyTest, AfterEachPassTheNodesFollowTheLists) {
                 TkvDataList* list = some && pick(3) ? static_cast<TkvDataList*>(some->SubDataList())
                                                     : static_cast<TkvDataList*>(tree->RootList());
                 auto* e = static_cast<TkvDataEntity_Tree*>(list->Insert(pick(list->Count() + 1)));
-                e->SetText("e" + std::to_string(made++));
+                e->SetText(Numbered('e', made++));
                 break;
             }
             case 2:
@@ -137,7 +145,7 @@ TEST_F(TkvTreePropertyTest, AfterEachPassTheNodesFollowTheLists) {
                     some->Node()->SetExpanded(!some->Node()->Expanded());
                 break;
             case 9:
-                some->SetText("t" + std::to_string(pick(1000)));
+                some->SetText(Numbered('t', pick(1000)));
                 break;
             case 10:
                 static_cast<TkvDataList*>(pick(2) ? some->SubDataList() : some->GetOwner())
