@@ -101,14 +101,14 @@ public:
         due->SetWidth(70);
         due->SetLayoutName("Checkpoints");
 
-        struct Spec {
+        struct ColumnSetup {
             const char* Title;
             int Width;
             TColumnKind Kind;
         };
-        for (const Spec& s : {Spec{"Task", 200, tckSimpleEdit}, Spec{"Phase", 80, tckSimpleEdit},
-                              Spec{"Done", 46, tckBool}, Spec{"Start", 90, tckDate},
-                              Spec{"Checkpoints", 182, tckSubGrid}, Spec{"Owner", 90, tckSimpleEdit}}) {
+        for (const ColumnSetup& s : {ColumnSetup{"Task", 200, tckSimpleEdit}, ColumnSetup{"Phase", 80, tckSimpleEdit},
+                              ColumnSetup{"Done", 46, tckBool}, ColumnSetup{"Start", 90, tckDate},
+                              ColumnSetup{"Checkpoints", 182, tckSubGrid}, ColumnSetup{"Owner", 90, tckSimpleEdit}}) {
             TkvGrid_Column* column = AddColumn();
             column->SetHeaderText(s.Title);
             column->SetWidth(s.Width);
