@@ -106,9 +106,10 @@ public:
             int Width;
             TColumnKind Kind;
         };
-        for (const ColumnSetup& s : {ColumnSetup{"Task", 200, tckSimpleEdit}, ColumnSetup{"Phase", 80, tckSimpleEdit},
-                              ColumnSetup{"Done", 46, tckBool}, ColumnSetup{"Start", 90, tckDate},
-                              ColumnSetup{"Checkpoints", 182, tckSubGrid}, ColumnSetup{"Owner", 90, tckSimpleEdit}}) {
+        for (const ColumnSetup& s :
+             {ColumnSetup{"Task", 200, tckSimpleEdit}, ColumnSetup{"Phase", 80, tckSimpleEdit},
+              ColumnSetup{"Done", 46, tckBool}, ColumnSetup{"Start", 90, tckDate},
+              ColumnSetup{"Checkpoints", 182, tckSubGrid}, ColumnSetup{"Owner", 90, tckSimpleEdit}}) {
             TkvGrid_Column* column = AddColumn();
             column->SetHeaderText(s.Title);
             column->SetWidth(s.Width);
@@ -183,7 +184,8 @@ private:
         SetText(colTask, row, TaskText(p));
         SetText(colPhase, row, kPhases[(p.Package - 1) % 4]);
         SetText(colDone, row, (p.Package + p.Part + p.Step) % 3 == 0 ? "TRUE" : "FALSE");
-        SetText(colStart, row, "3/" + std::to_string(1 + (p.Package * 3 + std::max(p.Part, 0)) % 28) + "/2025");
+        SetText(colStart, row,
+                "3/" + std::to_string(1 + (p.Package * 3 + std::max(p.Part, 0)) % 28) + "/2025");
         SetText(colOwner, row, kOwners[(p.Package + std::max(p.Part, 0)) % 7]);
         TBabCell* cell = Root().Matrix().Cell(colSteps, row->Index());
         if (!cell || !cell->IsGridCell()) return;
