@@ -4,6 +4,7 @@
 
 #include "paint/GStuff.h"
 #include "paint/TDoLater.h"
+#include "paint/UpdateBracket.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/DateTime.h"
@@ -357,16 +358,11 @@ void TkvGant_ComBasic::SetScaleAndTree(TDateTime theStart, TDateTime theStop, in
     TDateTime oldStart = itsDateScaler->Start(), oldStop = itsDateScaler->Stop();
     m_inSetScaleAndTree = true;
     try {
-        BeginUpdate();
-        try {
+        InUpdateBracket(*this, [&] {
             PanelLeft->SetWidth(theWidth);
             itsDateScaler->SetStart(theStart);
             itsDateScaler->SetStop(theStop);
-        } catch (...) {
-            EndUpdate();
-            throw;
-        }
-        EndUpdate();
+        });
     } catch (...) {
         m_inSetScaleAndTree = false;
         throw;

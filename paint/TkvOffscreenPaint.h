@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "paint/UpdateBracket.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/ui/TCustomPanel.h"
@@ -48,16 +49,7 @@ public:
     // Releases one level of the lock and invalidates, whatever the level now is.
     virtual void EndUpdate();
     // Runs Change inside one level of the lock, released also when Change fails.
-    template <class F> void Updating(F&& Change) {
-        BeginUpdate();
-        try {
-            Change();
-        } catch (...) {
-            EndUpdate();
-            throw;
-        }
-        EndUpdate();
-    }
+    template <class F> void Updating(F&& Change) { InUpdateBracket(*this, std::forward<F>(Change)); }
     // Paints the content into DC with its point (0, 0) at (X, Y). Scaled lays
     // the content out at the scaled size. The DC comes back as it was, the
     // bounds and the print nesting too, also when painting fails.

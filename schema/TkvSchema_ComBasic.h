@@ -17,6 +17,7 @@
 #include "model/TkvDataList2lev.h"
 #include "model/TkvListController.h"
 #include "paint/TXYSizer.h"
+#include "paint/UpdateBracket.h"
 #include "platform/ui/TCustomPanel.h"
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TTimer.h"
@@ -252,16 +253,7 @@ public:
     void BeginUpdate();
     void EndUpdate();
     int UpdateCount() const { return m_updateCount; }
-    template <class F> void Updating(F&& Change) {
-        BeginUpdate();
-        try {
-            Change();
-        } catch (...) {
-            EndUpdate();
-            throw;
-        }
-        EndUpdate();
-    }
+    template <class F> void Updating(F&& Change) { InUpdateBracket(*this, std::forward<F>(Change)); }
 
     // ---- Columns ----
     void HeaderText(int Index, std::string& Text) { Text = Columns->HeaderText(Index); }
