@@ -70,6 +70,7 @@ TGantRow* TGantRowList::AddRowFor(TkvDataEntity_Tree* TreeNode, TkvDataEntity_Gr
 
 void TGantRowList::Dispose(TGantRow* Row) {
     if (Gantt && Gantt->OnBeforeFreeGantRow) Gantt->OnBeforeFreeGantRow(this, Row);
+    if (Gantt) Gantt->ForgetRow(Row);
     // Rows leave mostly from the end (lists clear from their last item).
     auto it = std::find(m_rows.rbegin(), m_rows.rend(), Row);
     if (it != m_rows.rend()) m_rows.erase(std::next(it).base());

@@ -190,6 +190,7 @@ void TkvGant_ComBasic::FullConstruction() {
     VertAutoScrollTimer = new TTimer(this); // owned by this control
     VertAutoScrollTimer->SetInterval(50);
     VertAutoScrollTimer->SetEnabled(false);
+    VertAutoScrollTimer->SetOnTimer(TNotifyEvent(this, &TkvGant_ComBasic::VertAutoScrollTick));
 }
 
 void TkvGant_ComBasic::WireTimeItemController() {
@@ -202,11 +203,14 @@ void TkvGant_ComBasic::WireTimeItemController() {
     c.BeforeCanEditItem = [this](TkvDataEntity* e) { HandleBeforeCanEditItem(e); };
     c.VirtualLoad = [this](TkvDataEntity* e) { HandleVirtualLoad(e); };
     c.VirtualUnLoad = [this](TkvDataEntity* e, bool& canUnload) { HandleVirtualUnLoad(e, canUnload); };
+    c.ItemLeaving = [this](TkvDataEntity* e) { ItemLeavingChart(e); };
+    c.ItemArrived = [this](TkvDataEntity* e) { ItemArrivedInChart(e); };
 }
 
 TkvGant_ComBasic::~TkvGant_ComBasic() {
     m_destroying = true;
     Destroying();
+    if (m_constructed) EndAction();
     TDoLater::Cancel(TDoLaterHandler(this, &TkvGant_ComBasic::ScrollSync));
     if (itsGrid) {
         // The grid's nodes go before the rows bound to them.
@@ -490,21 +494,6 @@ void TkvGant_ComBasic::SetUseTabSheets(bool Value) {
 
 void TkvGant_ComBasic::GantAreaDblClick(TObject*) {
     if (OnDblClickGantArea) OnDblClickGantArea(this, m_mouseDownItem);
-}
-
-void TkvGant_ComBasic::GantAreaMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
-                                         int Y) {
-    m_mouseDownItem = ItemAt(X, Y);
-    if (OnGantAreaMouseDown) OnGantAreaMouseDown(Sender, Button, Shift, X, Y);
-}
-
-void TkvGant_ComBasic::GantAreaMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
-    if (OnGantAreaMouseMove) OnGantAreaMouseMove(Sender, Shift, X, Y);
-}
-
-void TkvGant_ComBasic::GantAreaMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
-                                       int Y) {
-    if (OnGantAreaMouseUp) OnGantAreaMouseUp(Sender, Button, Shift, X, Y);
 }
 
 void TkvGant_ComBasic::GantAreaMouseWheel(TObject*, TShiftState, int WheelDelta, TPoint MousePos,

@@ -6,10 +6,12 @@
 // three-level list), the link list and the list controllers through which
 // every change of them reaches it.
 #include <deque>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "gantt/TDrawRect.h"
 #include "gantt/TGantRow.h"
 #include "gantt/TGantRowList.h"
 #include "gantt/TkvDataEntity_GantTime.h"
@@ -28,8 +30,11 @@ namespace kv {
 class TkvGant_ComBasic;
 
 enum TLinkShow { lsOneEndVisible, lsBothEndsVisible, lsAlways };
-enum TLinkStyle { tlsDefault, tlsMSProject, tlsUserDraw };
 enum TTimeItemAutoScroll { ttiaHorzAndVert, ttiaHorz, ttiaVert, ttiaNone };
+enum TGantMouseMoveMode { mmNone, mmMove, mmCopy, mmGrowLeft, mmGrowRight, mmDependency };
+enum TGantStickyMode { smNone, smDependency };
+// Which edge of an item a press grabs.
+enum TEdgeHit { ehNone, ehLeft, ehRight };
 
 using TGantListEvent = TMethod<void(TkvGant_ComBasic* theGant, TkvDataList* theDataList)>;
 using TGantSelectionEvent =
@@ -52,6 +57,11 @@ using TOnCollisionDetected =
     TMethod<void(TkvGant_ComBasic* theGant, TkvDataEntity* theDataEntity, int theNewSubColPosition)>;
 using TGantRowHook = TMethod<void(TGantRowList* theRowList, TGantRow* theRow)>;
 using TGantTimeInfoPushHook = TMethod<void(TkvGant_ComBasic* theGant, TkvDataEntity_GantTime* theItem)>;
+// The row change and the copy of a dragged item: the new times and rows it
+// would have; what happens to the item is the application's.
+using TGantTimeChangeRowHook =
+    TMethod<void(TkvGant_ComBasic* theGant, TkvDataEntity_GantTime* theItem, TDateTime theNewStart,
+                 TDateTime theNewStop, TGantRow* theNewRow, TGantRow* theOldRow)>;
 using TCreateGantRowHook = TMethod<TGantRow*(TGantRowList* theRowList, TkvDataEntity_Tree* theTreeNode,
                                              TkvDataEntity_GridTreeNode* theGridNode)>;
 
@@ -149,6 +159,7 @@ public:
     TGantRowHook OnAfterAddGantRow, OnBeforeFreeGantRow;
     TGantTimeInfoPushHook OnGantTimeInfoPush;
     TCreateGantRowHook OnCreateGantRow;
+    TGantTimeChangeRowHook OnGantTimeChangeRow, OnGantTimeCopy;
 
     // ---- Operations ----
     void BeginUpdate();
@@ -242,6 +253,36 @@ public:
     // The hint window's text for an item: start, stop and length, one a line.
     void HintText(TControl* Hint, TObject* Item);
 
+    // ---- The Gantt area's mouse and keyboard ----
+    TGantMouseMoveMode MouseMode() const { return m_mouseMode; }
+    TGantStickyMode StickyMode() const { return m_stickyMode; }
+    void SetStickyMode(TGantStickyMode Value) { m_stickyMode = Value; }
+    // The scaler's date under the last press.
+    TDateTime PressDate() const { return m_pressDate; }
+    // The last mouse position over the Gantt area.
+    TPoint LastMousePoint() const { return m_lastMousePoint; }
+    // Ends the action in progress; from an OnGantAreaMouseDown handler it
+    // keeps the press from starting one.
+    void MouseMoveModeCancel();
+    // The item under (X, Y), or the one ending up to 5 pixels left of it,
+    // which NearRightEdge then records.
+    TkvDataEntity_GantTime* HitItem(int X, int Y);
+    bool NearRightEdge() const { return m_nearRightEdge; }
+    virtual TEdgeHit EdgeHit(TkvDataEntity_GantTime* Item, int X, int Y);
+    // The outlines on screen are gone: the paint has drawn over them.
+    void ForgetDrawnOutline();
+    bool OutlineDrawn() const { return m_outlineDrawn; }
+    const std::vector<TDrawRect>& DragOutlines() const { return m_dragOutlines; }
+    // The keyboard navigation of the Gantt area, after its own key handling.
+    void GantAreaKeyDown(uint16_t& Key, TShiftState Shift);
+    // A row leaves the chart.
+    void ForgetRow(TGantRow* Row);
+    // The items of a layer that navigation visits, in time.
+    static TkvDataEntity_GantTime* NextInTime(TkvDataList* List, TkvDataEntity_GantTime* R);
+    static TkvDataEntity_GantTime* PreviousInTime(TkvDataList* List, TkvDataEntity_GantTime* R);
+    TkvDataEntity_GantTime* Nearest(TkvDataList* List, TkvDataEntity_GantTime* R);
+    TkvDataEntity_GantTime* AdjacentRow(int Layer, TkvDataEntity_GantTime* R, bool Up);
+
 protected:
     void GantAreaDblClick(TObject* Sender);
     void GantAreaMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos,
@@ -287,6 +328,81 @@ private:
     // The tree's scroll state at the last synchronisation.
     int m_syncMin = 0, m_syncMax = 0, m_syncPos = 0;
     bool m_scrollBarDriving = false;
+
+    // ---- The Gantt area's mouse and keyboard ----
+    // A rubber band as drawn on the window: a rectangle, or a link line from
+    // the top-left to the bottom-right corner.
+    struct TDrawnOutline {
+        TRect Rect;
+        bool Link = false;
+        TLinkStyle Style = tlsDefault;
+    };
+    // An item pointer that ForgetItem clears while the watch lives.
+    struct TItemWatch {
+        TItemWatch(TkvGant_ComBasic& Gant, TkvDataEntity_GantTime* Watched);
+        ~TItemWatch();
+        TItemWatch(const TItemWatch&) = delete;
+        TItemWatch& operator=(const TItemWatch&) = delete;
+        TkvDataEntity_GantTime* Item;
+
+    private:
+        TkvGant_ComBasic& m_gant;
+    };
+    void ApplyClick(TkvDataEntity_GantTime* Item, TShiftState Shift);
+    // CanEdit, asked with the item kept alive; false once it has left the chart.
+    bool CanEditNow(TkvDataEntity_GantTime* Item);
+    void SnapshotSelection();
+    void DrawOutlines();
+    void DrawResizeOutline();
+    void DrawDependencyLine();
+    void DrawOnScreen(const std::function<void(TCanvas&)>& Draw);
+    static void DrawShape(TCanvas& Canvas, const TDrawnOutline& Shape);
+    void ShowOutlines(std::vector<TDrawnOutline> Shapes);
+    void EraseOutlines();
+    void ReportOutlineDates(const TRect& R);
+    void HorzAutoScrollCheck(int X);
+    void VertAutoScrollCheck(int Y);
+    void VertAutoScrollTick(TObject* Sender);
+    void StopStepping();
+    void EndAction();
+    void SnapMoved(TDateTime& S, TDateTime& E, TDateTime OldStart, TDateTime OldStop);
+    bool ApplyMove(int X, bool TimeMoved, int DY, bool Copy);
+    void ApplyResize(int X);
+    bool MayEdit(TkvDataEntity_GantTime* Item) const;
+    TGantRow* SourceRow() const;
+    void KeyboardClick(TkvDataEntity_GantTime* Target, TShiftState Shift, bool Toggle);
+    void BringIntoView(TkvDataEntity_GantTime* Item);
+    // Drops every reference to an item that leaves the chart.
+    void ForgetItem(TkvDataEntity* Item);
+    void ItemLeavingChart(TkvDataEntity* Item);
+    void ItemArrivedInChart(TkvDataEntity* Item);
+    void ForgetItemThatLeft();
+
+    TGantMouseMoveMode m_mouseMode = mmNone;
+    TGantStickyMode m_stickyMode = smNone;
+    bool m_mouseIsDown = false;
+    bool m_cancelRequested = false;
+    TPoint m_pressPoint{0, 0};
+    TPoint m_delta{0, 0};
+    bool m_outlineDrawn = false;
+    TRect m_pressRect{-1, -1, -1, -1};
+    TRect m_outlineRect{-1, -1, -1, -1};
+    TkvDataEntity_GantTime* m_actionItem = nullptr; // not owned; cleared when it goes
+    bool m_deferredSelect = false;
+    bool m_nearRightEdge = false;
+    TDateTime m_pressDate = 0;
+    TPoint m_lastMousePoint{0, 0};
+    std::vector<TDrawRect> m_dragOutlines; // their items are cleared when they go
+    bool m_autoScrollDown = false;
+    TGantRow* m_sourceRow = nullptr;          // not owned; cleared when it goes
+    TkvDataEntity* m_leavingItem = nullptr;   // between ItemLeaving and the list's change notice
+    TDateTime m_pressScalerStart = 0;
+    // The date of the grabbed edge at the press.
+    TDateTime m_pressEdgeDate = 0;
+    std::vector<TDrawnOutline> m_drawnOutlines;
+    // The scaler steps because of this control's drag.
+    bool m_stepping = false;
+    std::vector<TItemWatch*> m_watches;
 };
 
 } // namespace kv

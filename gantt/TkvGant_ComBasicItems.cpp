@@ -76,8 +76,7 @@ void TkvGant_ComBasic::HandleInsertItem(TkvDataEntity* Item) {
 
 void TkvGant_ComBasic::HandleDeleteItem(TkvDataEntity* Item) {
     auto* item = static_cast<TkvDataEntity_GantTime*>(Item);
-    if (item == m_currentItem) SetCurrentItem(nullptr);
-    if (item == m_mouseDownItem) m_mouseDownItem = nullptr;
+    ForgetItem(item);
     itsGA->Invalidate();
     if (!m_destroying)
         if (TGantRow* row = item->Row()) row->ScheduleLaneUpdate();
@@ -87,6 +86,7 @@ void TkvGant_ComBasic::HandleDeleteItem(TkvDataEntity* Item) {
 }
 
 void TkvGant_ComBasic::HandleContentChanged(TkvDataList* List) {
+    ForgetItemThatLeft();
     itsGA->Invalidate();
     if (!m_destroying)
         if (auto* layer = dynamic_cast<TkvDataList_GantRow*>(List); layer && layer->Row)

@@ -40,6 +40,8 @@ void TkvGant_ComBasic::PaintGantArea(TObject*) {
     if (OnUserDrawForeground)
         OnUserDrawForeground(this, TRect{0, 0, itsGA->Width(), itsGA->Height()}, &canvas);
     canvas.Pen().SetColor(clBlack);
+    // The paint has drawn over any rubber band on the window.
+    ForgetDrawnOutline();
     m_scalerStartAtLastPaint = itsDateScaler->Start();
 }
 

@@ -14,6 +14,10 @@ public:
 
     // The control the area belongs to; not owned.
     TkvGant_ComBasic* Gantt = nullptr;
+
+protected:
+    // After the area's own key handling, the control's keyboard navigation.
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
 };
 
 } // namespace kv

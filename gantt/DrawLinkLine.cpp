@@ -1,0 +1,66 @@
+#include "gantt/DrawLinkLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv {
+
+namespace {
+int Scaled(int Pixels, double Factor) {
+    return static_cast<int>(std::nearbyint(Pixels * Factor));
+}
+} // namespace
+
+void DrawLinkLine(TPoint P1, TPoint P2, const TkvDataEntity_Link* Link, int PenWidth, TColor Color,
+                  TLinkStyle Style, TCanvas& Canvas, double FactorX, double FactorY) {
+    const int A = Scaled(3, FactorX), B = Scaled(3, FactorY), G = Scaled(7, FactorX);
+    int d = 1;
+    TPoint e = P2;
+    int oldWidth = Canvas.Pen().Width();
+    Canvas.Pen().SetColor(Color);
+    Canvas.Pen().SetWidth(PenWidth);
+    Canvas.MoveTo(P1.X, P1.Y);
+    bool msProject = false;
+    if (Link && Link->StartFinishOption == tlsfSS) {
+        int x0 = std::min(P1.X, e.X) - G;
+        Canvas.LineTo(x0, P1.Y);
+        Canvas.LineTo(x0, e.Y);
+        Canvas.LineTo(e.X, e.Y);
+    } else if (Style == tlsDefault) {
+        if (e.X < P1.X) d = -1;
+        // The line stops one pixel short of the item.
+        e.X -= d;
+        int xm = P1.X + (e.X - P1.X) / 2;
+        Canvas.LineTo(xm, P1.Y);
+        Canvas.LineTo(xm, e.Y);
+        Canvas.LineTo(e.X, e.Y);
+    } else {
+        msProject = true;
+        if (P1.Y < e.Y) d = -1;
+        e.X = P1.X < e.X ? e.X + B : e.X - B;
+        e.Y += d;
+        Canvas.LineTo(e.X, P1.Y);
+        Canvas.LineTo(e.X, e.Y + B * d);
+    }
+    TRect clip = Canvas.ClipRect();
+    bool tipShown = e.X >= clip.Left && e.X <= clip.Right && e.Y >= clip.Top && e.Y <= clip.Bottom;
+    if (tipShown) {
+        if (!msProject) {
+            Canvas.MoveTo(e.X, e.Y);
+            Canvas.LineTo(e.X - A * d, e.Y - A);
+            Canvas.LineTo(e.X - A * d, e.Y + A);
+            Canvas.LineTo(e.X, e.Y);
+        } else {
+            TColor oldBrush = Canvas.Brush().Color();
+            TBrushStyle oldStyle = Canvas.Brush().Style();
+            Canvas.Brush().SetColor(Color);
+            Canvas.Brush().SetStyle(bsSolid);
+            Canvas.Polygon({{e.X, e.Y}, {e.X - B, e.Y + B * d}, {e.X + B, e.Y + B * d}});
+            Canvas.Brush().SetColor(oldBrush);
+            Canvas.Brush().SetStyle(oldStyle);
+        }
+    }
+    Canvas.Pen().SetWidth(oldWidth);
+}
+
+} // namespace kv
