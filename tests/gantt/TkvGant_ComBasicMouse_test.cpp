@@ -554,8 +554,6 @@ TEST_F(GantMouseTest, HorizontalAutoscrollStepsWhileOutsideAndStopsInside) {
 TEST_F(GantMouseTest, MovesInsideTheAreaNeverStopTheScaler) {
     TkvDataEntity_GantTime* item = Item(a, 2, 5);
     Paint();
-    int stops = 0;
-    gant->DateScaler()->StepTimer();
     int x = RectOf(item).Left + 10;
     Down(x, Mid(a));
     // A scaler that steps on its own (automation) keeps stepping.
@@ -565,7 +563,6 @@ TEST_F(GantMouseTest, MovesInsideTheAreaNeverStopTheScaler) {
     EXPECT_TRUE(gant->DateScaler()->StepTimer().Enabled());
     Up(x + 9, Mid(a));
     gant->DateScaler()->StopStep();
-    (void)stops;
 }
 
 TEST_F(GantMouseTest, TheReleaseAndACancelStopTheSteppingTheDragStarted) {
