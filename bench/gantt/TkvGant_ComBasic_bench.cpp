@@ -28,6 +28,10 @@
 
 using namespace kv;
 
+namespace kv {
+void MeasureGantMouse(TkvGant_ComBasic* gant, void (*Metric)(const char* name, double value));
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -223,6 +227,7 @@ int RunSize(int rows, bool grid, int argc, char** argv) {
                      calls));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    MeasureGantMouse(w.gant, Metric);
 
     Metric("peak_rss_kb", static_cast<double>(PeakRssKb()));
     Clock::time_point tr = Clock::now();

@@ -240,13 +240,86 @@ int WritePictures(const std::string& dir) {
     return WritePicture(NewLanesGantt, {700, 190}, (folder / "gantt-lanes.png").string());
 }
 
+// What the window's user does with the chart, told on the status line; the
+// application's side of a row change, a copy and a dependency.
+class DemoEditing {
+public:
+    DemoEditing(TForm& form, TkvGant_ComBasic& gant) : m_gant(gant) {
+        m_status = kvhost::NewPanel(form, &form, "", alBottom);
+        m_status->SetHeight(22);
+        m_toggle = kvhost::NewPanel(*m_status, &form, "Link mode: off (click)", alLeft);
+        m_toggle->SetWidth(170);
+        m_toggle->OnClick = TNotifyEvent::Closure([this](TObject*) { ToggleLinkMode(); });
+        gant.OnGantTimeChangeRow = TGantTimeChangeRowHook(this, &DemoEditing::ChangeRow);
+        gant.OnGantTimeCopy = TGantTimeChangeRowHook(this, &DemoEditing::Copy);
+        gant.OnDependencyAction = TOnDependencyAction(this, &DemoEditing::Dependency);
+        gant.OnValueChanged_GantTime = TGantEntityEvent(this, &DemoEditing::Changed);
+        Say("Drag an item to move it, Ctrl-drag to copy, drag an edge to resize, drag it to another row.");
+    }
+
+private:
+    void Say(const std::string& text) {
+        m_status->SetCaption("   " + text);
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+    }
+    std::string Name(TkvDataEntity* item) {
+        auto* time = dynamic_cast<TkvDataEntity_GantTime*>(item);
+        TGantRow* row = time ? time->Row() : nullptr;
+        return row && row->TreeNode ? row->TreeNode->Text() : std::string("?");
+    }
+    static std::string Day(TDateTime t) { return FormatDateTime("dd mmm hh:nn", t); }
+    void ToggleLinkMode() {
+        bool on = m_gant.StickyMode() != smDependency;
+        m_gant.SetStickyMode(on ? smDependency : smNone);
+        m_toggle->SetCaption(on ? "Link mode: on (click)" : "Link mode: off (click)");
+        if (on) Say("Link mode: press on an item and release on another.");
+    }
+    void Changed(TkvGant_ComBasic*, TkvDataEntity* item) {
+        auto* time = static_cast<TkvDataEntity_GantTime*>(item);
+        Say("OnValueChanged: " + Name(item) + " " + Day(time->Start) + " - " + Day(time->Stop));
+    }
+    void ChangeRow(TkvGant_ComBasic*, TkvDataEntity_GantTime* item, TDateTime start, TDateTime stop,
+                   TGantRow* newRow, TGantRow* oldRow) {
+        std::string from = Name(item);
+        item->Start = start;
+        item->Stop = stop;
+        item->ChangeOwner(newRow->Layer(0), newRow->Layer(0)->Count());
+        item->DoInfoPush();
+        Say("OnGantTimeChangeRow: " + from + " -> " + Name(item));
+    }
+    void Copy(TkvGant_ComBasic*, TkvDataEntity_GantTime* item, TDateTime start, TDateTime stop, TGantRow* newRow,
+              TGantRow*) {
+        TkvDataEntity_GantTime* copy = m_gant.AddTimeItem(newRow, 0);
+        copy->Color = item->Color;
+        copy->TopInset = item->TopInset;
+        copy->BottomInset = item->BottomInset;
+        copy->Start = start;
+        copy->Stop = stop;
+        copy->DoInfoPush();
+        Say("Copy: " + Name(copy) + " " + Day(start) + " - " + Day(stop));
+    }
+    void Dependency(TkvDataEntity* first, TkvDataEntity* second) {
+        auto* link = static_cast<TkvDataEntity_Link*>(m_gant.LinkList->Add());
+        link->LinkOwner = first;
+        link->LinkedTo = second;
+        m_toggle->SetCaption("Link mode: off (click)");
+        Say("OnDependencyAction: " + Name(first) + " -> " + Name(second));
+    }
+
+    TkvGant_ComBasic& m_gant;
+    TPanel* m_status = nullptr;
+    TPanel* m_toggle = nullptr;
+};
+
 int ShowDemoWindow(const std::string& png) {
     TForm form(nullptr);
     form.SetCaption("kvhost gantt");
     form.SetBounds(40, 40, 900, 420);
     TkvGant_ComBasic* gant = NewGantt(form);
+    DemoEditing editing(form, *gant);
     std::printf("Drag the scale to pan, Ctrl-drag it to zoom; drag the splitter; scroll with the bar or\n"
-                "the wheel over the chart. Close the window to end.\n");
+                "the wheel over the chart; arrows, Home, End and Space walk the items. Close the window to end.\n");
     std::fflush(stdout);
     form.Show();
     gant->GA()->SetFocus();
