@@ -354,8 +354,9 @@ void TkvGant_ComBasic::EndUpdate() {
 }
 
 void TkvGant_ComBasic::ClearSelections() {
-    for (int i = 0; i < AllTimeItems->Count(); ++i)
-        if (TkvDataList2lev* layers = AllTimeItems->DataList2Lev(i)) layers->ClearSelections();
+    // Only the selected items change, in the order a walk of the rows meets them.
+    for (TkvDataEntity_GantTime* item : SelectedInWalkOrder())
+        if (m_selectedItems.count(item)) item->SetSelected(false);
 }
 
 void TkvGant_ComBasic::SetScaleAndTree(TDateTime theStart, TDateTime theStop, int theWidth) {

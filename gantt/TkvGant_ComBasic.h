@@ -9,6 +9,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "gantt/TDrawRect.h"
@@ -377,6 +378,9 @@ private:
     void ItemLeavingChart(TkvDataEntity* Item);
     void ItemArrivedInChart(TkvDataEntity* Item);
     void ForgetItemThatLeft();
+    // The selected items of the chart in the order a walk of AllTimeItems meets them.
+    std::vector<TkvDataEntity_GantTime*> SelectedInWalkOrder();
+    void NoteSelection(TkvDataEntity* Item);
 
     TGantMouseMoveMode m_mouseMode = mmNone;
     TGantStickyMode m_stickyMode = smNone;
@@ -403,6 +407,9 @@ private:
     // The scaler steps because of this control's drag.
     bool m_stepping = false;
     std::vector<TItemWatch*> m_watches;
+    // Every selected item of the chart, so that clearing the selection and
+    // the drag snapshot visit only those, whatever the size of the chart.
+    std::unordered_set<TkvDataEntity_GantTime*> m_selectedItems;
 };
 
 } // namespace kv

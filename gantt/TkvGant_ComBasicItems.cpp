@@ -95,6 +95,7 @@ void TkvGant_ComBasic::HandleContentChanged(TkvDataList* List) {
 }
 
 void TkvGant_ComBasic::HandleSelectionChanged(TkvDataList* List, TkvDataEntity* Item) {
+    NoteSelection(Item);
     itsGA->Invalidate();
     if (OnSelectionChanged_GantTime) OnSelectionChanged_GantTime(this, List, Item);
 }

@@ -8,6 +8,8 @@
 // the chart, and each use after an event reads the member again.
 #include <algorithm>
 #include <exception>
+#include <tuple>
+#include <unordered_map>
 
 #include "gantt/DrawLinkLine.h"
 #include "gantt/TkvGant_ComBasic.h"
@@ -85,23 +87,55 @@ void TkvGant_ComBasic::ApplyClick(TkvDataEntity_GantTime* Item, TShiftState Shif
     itsGA->Repaint();
 }
 
+void TkvGant_ComBasic::NoteSelection(TkvDataEntity* Item) {
+    auto* item = dynamic_cast<TkvDataEntity_GantTime*>(Item);
+    if (!item) return;
+    if (item->Selected())
+        m_selectedItems.insert(item);
+    else
+        m_selectedItems.erase(item);
+}
+
+std::vector<TkvDataEntity_GantTime*> TkvGant_ComBasic::SelectedInWalkOrder() {
+    struct Place {
+        int Row = -1, Layer = -1, Index = -1;
+        TkvDataEntity_GantTime* Item = nullptr;
+    };
+    std::vector<Place> places;
+    places.reserve(m_selectedItems.size());
+    std::unordered_map<const TkvDataList2lev*, int> rowPlaces;
+    for (TkvDataEntity_GantTime* item : m_selectedItems) {
+        TGantRow* row = item->Row();
+        if (!row || row->Gantt != this || !row->DataLists) continue;
+        places.push_back({-1, row->DataLists->IndexOf(item->GetOwner()), item->GetIndex(), item});
+        rowPlaces.emplace(row->DataLists, -1);
+    }
+    // One pass over the rows' lists finds where each row stands.
+    size_t found = 0;
+    for (int i = 0; i < AllTimeItems->Count() && found < rowPlaces.size(); ++i) {
+        auto it = rowPlaces.find(AllTimeItems->DataList2Lev(i));
+        if (it != rowPlaces.end() && it->second == -1) {
+            it->second = i;
+            ++found;
+        }
+    }
+    for (Place& p : places)
+        p.Row = rowPlaces[p.Item->Row()->DataLists];
+    std::sort(places.begin(), places.end(), [](const Place& x, const Place& y) {
+        return std::tie(x.Row, x.Layer, x.Index) < std::tie(y.Row, y.Layer, y.Index);
+    });
+    std::vector<TkvDataEntity_GantTime*> items;
+    items.reserve(places.size());
+    for (const Place& p : places)
+        items.push_back(p.Item);
+    return items;
+}
+
 void TkvGant_ComBasic::SnapshotSelection() {
     m_dragOutlines.clear();
-    for (int i = 0; i < AllTimeItems->Count(); ++i) {
-        TkvDataList2lev* layers = AllTimeItems->DataList2Lev(i);
-        if (!layers) continue;
-        for (int l = 0; l < layers->Count(); ++l) {
-            TkvDataList* layer = layers->DataList(l);
-            if (!layer) continue;
-            for (int k = 0; k < layer->Count(); ++k) {
-                // An item not loaded is not selected either.
-                if (!layer->IsMaterialised(k)) continue;
-                auto* item = static_cast<TkvDataEntity_GantTime*>(layer->GetItem(k));
-                if (!item || !item->Selected()) continue;
-                TRect r = ItemRect(item);
-                m_dragOutlines.push_back({r.Left, r.Top, r.Right, r.Bottom, item});
-            }
-        }
+    for (TkvDataEntity_GantTime* item : SelectedInWalkOrder()) {
+        TRect r = ItemRect(item);
+        m_dragOutlines.push_back({r.Left, r.Top, r.Right, r.Bottom, item});
     }
     // Only items editable at the press take part. Asking may raise events
     // whose handlers drop items: those entries are nil by then.
@@ -541,6 +575,7 @@ void TkvGant_ComBasic::ForgetItem(TkvDataEntity* Item) {
     if (Item == m_currentItem) SetCurrentItem(nullptr);
     if (Item == m_mouseDownItem) m_mouseDownItem = nullptr;
     if (Item == m_actionItem) m_actionItem = nullptr;
+    m_selectedItems.erase(static_cast<TkvDataEntity_GantTime*>(Item));
     for (TDrawRect& entry : m_dragOutlines)
         if (entry.Item == Item) entry.Item = nullptr;
     for (TItemWatch* watch : m_watches)
@@ -558,6 +593,7 @@ void TkvGant_ComBasic::ItemLeavingChart(TkvDataEntity* Item) {
 void TkvGant_ComBasic::ItemArrivedInChart(TkvDataEntity* Item) {
     // It moved between two lists of this chart: it stays known.
     if (Item == m_leavingItem) m_leavingItem = nullptr;
+    NoteSelection(Item);
 }
 
 void TkvGant_ComBasic::ForgetItemThatLeft() {

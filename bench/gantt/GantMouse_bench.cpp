@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "gantt/TkvGant_ComBasic.h"
@@ -49,7 +50,7 @@ void MeasureGantMouse(TkvGant_ComBasic* gant, void (*Metric)(const char* name, d
     Metric("hit_item_ns", std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / calls);
 
     std::vector<double> presses, steps, releases;
-    for (size_t round = 0; round < std::min<size_t>(5, selected.size()); ++round) {
+    for (size_t round = 0; round < std::min<size_t>(15, selected.size()); ++round) {
         // Each round presses another row, so that no press is taken for a double click.
         TRect r = gant->ItemRect(selected[round]);
         TPoint press = area->ClientToScreen({r.Left + r.Width() / 2, (r.Top + r.Bottom) / 2});
@@ -62,6 +63,7 @@ void MeasureGantMouse(TkvGant_ComBasic* gant, void (*Metric)(const char* name, d
             Headless::MouseMove({press.X + i, press.Y + (i % 3)});
             Headless::Pump();
             steps.push_back(MsSince(t));
+            if (!gant->OutlineDrawn()) std::fprintf(stderr, "bench: no outline after a move step\n");
         }
         // Back to the press point: the release moves nothing, so every round is alike.
         Headless::MouseMove(press);

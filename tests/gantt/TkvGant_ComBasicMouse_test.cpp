@@ -360,6 +360,39 @@ TEST_F(GantMouseTest, TheSnapshotTakesOnlyEditableItemsEachByItsOwnRow) {
     EXPECT_EQ(M(fixedRow->Start), 100);
 }
 
+TEST_F(GantMouseTest, TheSnapshotFollowsTheRowsWhateverTheOrderOfSelection) {
+    MinuteScale();
+    TkvDataEntity_GantTime* first = MinuteItem(a, 100, 160);
+    TkvDataEntity_GantTime* second = MinuteItem(b, 100, 160);
+    TkvDataEntity_GantTime* third = MinuteItem(c, 100, 160);
+    for (auto* i : {third, first, second})
+        i->SetSelected(true);
+    Down(RectOf(second).Left + 20, Mid(b));
+    std::vector<TkvDataEntity_GantTime*> order;
+    for (const TDrawRect& r : gant->DragOutlines())
+        order.push_back(r.Item);
+    EXPECT_EQ(order, (std::vector<TkvDataEntity_GantTime*>{first, second, third}));
+    Up(RectOf(second).Left + 20, Mid(b));
+}
+
+TEST_F(GantMouseTest, AnItemMovedToAnotherChartLeavesThisOnesSelection) {
+    MinuteScale();
+    TkvDataEntity_GantTime* item = MinuteItem(a, 100, 160);
+    TkvDataEntity_GantTime* stays = MinuteItem(b, 100, 160);
+    item->SetSelected(true);
+    stays->SetSelected(true);
+    auto* other = new TkvGant_ComBasic(form.get()); // freed by the form
+    other->SetParent(form.get());
+    TkvDataEntity_Tree* node = other->TreeView()->AddEntity(nullptr);
+    TGantRow* row = other->RowList->FindRowFromTreeNode(node);
+    item->ChangeOwner(row->Layer(0), 0);
+    gant->ClearSelections();
+    EXPECT_TRUE(item->Selected());
+    EXPECT_FALSE(stays->Selected());
+    other->ClearSelections();
+    EXPECT_FALSE(item->Selected());
+}
+
 TEST_F(GantMouseTest, AHiddenSelectedItemKeepsItsRow) {
     MinuteScale();
     RecordHooks();
