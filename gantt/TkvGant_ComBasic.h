@@ -5,9 +5,9 @@
 // the rows, every row's layers of time items (also reachable as one
 // three-level list), the link list and the list controllers through which
 // every change of them reaches it.
+#include <cstdint>
 #include <deque>
 #include <functional>
-#include <cstdint>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -372,6 +372,8 @@ private:
     bool MayEdit(TkvDataEntity_GantTime* Item) const;
     TGantRow* SourceRow() const;
     void KeyboardClick(TkvDataEntity_GantTime* Target, TShiftState Shift, bool Toggle);
+    // The row of the tree's current node, or of the grid's focused cell.
+    TGantRow* NavigationStartRow();
     void BringIntoView(TkvDataEntity_GantTime* Item);
     // Drops every reference to an item that leaves the chart.
     void ForgetItem(TkvDataEntity* Item);
@@ -398,8 +400,8 @@ private:
     TPoint m_lastMousePoint{0, 0};
     std::vector<TDrawRect> m_dragOutlines; // their items are cleared when they go
     bool m_autoScrollDown = false;
-    TGantRow* m_sourceRow = nullptr;          // not owned; cleared when it goes
-    TkvDataEntity* m_leavingItem = nullptr;   // between ItemLeaving and the list's change notice
+    TGantRow* m_sourceRow = nullptr;        // not owned; cleared when it goes
+    TkvDataEntity* m_leavingItem = nullptr; // between ItemLeaving and the list's change notice
     TDateTime m_pressScalerStart = 0;
     // The date of the grabbed edge at the press.
     TDateTime m_pressEdgeDate = 0;

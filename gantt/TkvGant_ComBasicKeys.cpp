@@ -111,86 +111,54 @@ TkvDataEntity_GantTime* TkvGant_ComBasic::AdjacentRow(int Layer, TkvDataEntity_G
     return layer ? Nearest(layer, reference.Item) : nullptr;
 }
 
+TGantRow* TkvGant_ComBasic::NavigationStartRow() {
+    if (!m_useGridNotTree) return RowList->FindRowFromTreeNode(itsTree->CurrentEntity());
+    TBabCell* cell = itsGrid ? itsGrid->Root().FocusedCell() : nullptr;
+    return cell ? RowList->FindRowFromGridNode(itsGrid->NodeOf(cell)) : nullptr;
+}
+
 void TkvGant_ComBasic::GantAreaKeyDown(uint16_t& Key, TShiftState Shift) {
     if (m_destroying) return;
+    // Without a current item the row of the tree's (or grid's) focus is the start.
     TItemWatch current(*this, m_currentItem);
-    TItemWatch target(*this, nullptr);
-    bool upOrDown = Key == VK_UP || Key == VK_DOWN;
-    bool toggle = false;
-    if (current.Item) {
-        TGantRow* row = current.Item->Row();
-        int layer = OnKeyNavigateDataList && row ? OnKeyNavigateDataList(this, row) : 0;
-        if (!current.Item) return;
-        TkvDataList* list = ExistingLayer(current.Item->Row(), layer);
-        switch (Key) {
-        case VK_SPACE:
-            target.Item = current.Item;
-            toggle = true;
-            break;
-        case VK_HOME:
-            target.Item = NextInTime(list, nullptr);
-            break;
-        case VK_END:
-            target.Item = PreviousInTime(list, nullptr);
-            break;
-        case VK_LEFT:
-            target.Item = PreviousInTime(list, current.Item);
-            break;
-        case VK_RIGHT:
-            target.Item = NextInTime(list, current.Item);
-            break;
-        case VK_UP:
-        case VK_DOWN:
-            target.Item = AdjacentRow(layer, current.Item, Key == VK_UP);
-            break;
-        default:
-            return;
-        }
-        if (target.Item) {
-            KeyboardClick(target.Item, Shift, toggle);
-        } else if (upOrDown) {
-            SetCurrentItem(nullptr);
-            itsGA->Repaint();
-        }
-        return;
-    }
-    TGantRow* row = nullptr;
-    if (m_useGridNotTree) {
-        if (itsGrid)
-            if (TBabCell* cell = itsGrid->Root().FocusedCell())
-                row = RowList->FindRowFromGridNode(itsGrid->NodeOf(cell));
-    } else {
-        row = RowList->FindRowFromTreeNode(itsTree->CurrentEntity());
-    }
+    TGantRow* row = current.Item ? current.Item->Row() : NavigationStartRow();
     if (!row) return;
+    bool hadCurrent = current.Item != nullptr;
     int layer = OnKeyNavigateDataList ? OnKeyNavigateDataList(this, row) : 0;
-    // The handler may have let the row go: look it up again.
-    if (m_useGridNotTree) {
-        TBabCell* cell = itsGrid ? itsGrid->Root().FocusedCell() : nullptr;
-        row = cell ? RowList->FindRowFromGridNode(itsGrid->NodeOf(cell)) : nullptr;
-    } else {
-        row = RowList->FindRowFromTreeNode(itsTree->CurrentEntity());
-    }
-    TkvDataList* list = ExistingLayer(row, layer);
+    // The handler may have let the item or the row go: look them up again.
+    if (hadCurrent && !current.Item) return;
+    TkvDataList* list = ExistingLayer(current.Item ? current.Item->Row() : NavigationStartRow(), layer);
+    TItemWatch target(*this, nullptr);
     switch (Key) {
+    case VK_SPACE:
+        target.Item = current.Item;
+        break;
     case VK_HOME:
         target.Item = NextInTime(list, nullptr);
         break;
     case VK_END:
         target.Item = PreviousInTime(list, nullptr);
         break;
+    case VK_LEFT:
+        target.Item = current.Item ? PreviousInTime(list, current.Item) : Nearest(list, nullptr);
+        break;
+    case VK_RIGHT:
+        target.Item = current.Item ? NextInTime(list, current.Item) : Nearest(list, nullptr);
+        break;
     case VK_UP:
     case VK_DOWN:
-        target.Item = AdjacentRow(layer, nullptr, Key == VK_UP);
-        break;
-    case VK_LEFT:
-    case VK_RIGHT:
-        target.Item = Nearest(list, nullptr);
+        target.Item = AdjacentRow(layer, current.Item, Key == VK_UP);
+        // Nothing above or below: the current item goes.
+        if (!target.Item && hadCurrent) {
+            SetCurrentItem(nullptr);
+            itsGA->Repaint();
+            return;
+        }
         break;
     default:
         return;
     }
-    if (target.Item) KeyboardClick(target.Item, Shift, false);
+    if (target.Item) KeyboardClick(target.Item, Shift, Key == VK_SPACE);
 }
 
 void TkvGant_ComBasic::KeyboardClick(TkvDataEntity_GantTime* Target, TShiftState Shift, bool Toggle) {

@@ -188,7 +188,8 @@ void TkvGant_ComBasic::GantAreaMouseDown(TObject*, TMouseButton Button, TShiftSt
             TEdgeHit edge = watch.Item->FixedSize < 1 ? EdgeHit(watch.Item, X, Y) : ehNone;
             if (edge != ehNone) {
                 m_pressRect = m_outlineRect = ItemRect(watch.Item);
-                m_pressEdgeDate = itsDateScaler->PixelToDate(edge == ehLeft ? m_pressRect.Left : m_pressRect.Right);
+                m_pressEdgeDate =
+                    itsDateScaler->PixelToDate(edge == ehLeft ? m_pressRect.Left : m_pressRect.Right);
                 m_mouseMode = edge == ehLeft ? mmGrowLeft : mmGrowRight;
                 m_actionItem = watch.Item;
             } else {
@@ -250,8 +251,8 @@ void TkvGant_ComBasic::GantAreaMouseMove(TObject*, TShiftState Shift, int X, int
             if (source->TimeItems_CanMove) m_delta.X = X - m_pressPoint.X;
             if (source->TimeItems_CanChangeRow) m_delta.Y = Y - m_pressPoint.Y;
             DrawOutlines();
-            TRect area = TRect{0, 0, itsGA->Width(), itsGA->Height()}.Inflate(kDragOutsideMargin,
-                                                                                kDragOutsideMargin);
+            TRect area =
+                TRect{0, 0, itsGA->Width(), itsGA->Height()}.Inflate(kDragOutsideMargin, kDragOutsideMargin);
             if (StartDragWhenTimeMoveOutside && !area.Contains({X, Y})) {
                 EndAction();
                 itsGA->Repaint();
@@ -452,7 +453,8 @@ void TkvGant_ComBasic::DrawOnScreen(const std::function<void(TCanvas&)>& Draw) {
 
 void TkvGant_ComBasic::DrawShape(TCanvas& Canvas, const TDrawnOutline& Shape) {
     if (Shape.Link) {
-        DrawLinkLine(Shape.Rect.TopLeft(), Shape.Rect.BottomRight(), nullptr, 1, clBlack, Shape.Style, Canvas);
+        DrawLinkLine(Shape.Rect.TopLeft(), Shape.Rect.BottomRight(), nullptr, 1, clBlack, Shape.Style,
+                     Canvas);
         return;
     }
     const TRect& r = Shape.Rect;
@@ -525,7 +527,8 @@ void TkvGant_ComBasic::DrawDependencyLine() {
 void TkvGant_ComBasic::HorzAutoScrollCheck(int X) {
     if (TimeItemAutoScroll == ttiaVert || TimeItemAutoScroll == ttiaNone) return;
     if (X < 0) {
-        if (!itsDateScaler->SteppingBack() || !itsDateScaler->StepTimer().Enabled()) itsDateScaler->StartStepDown();
+        if (!itsDateScaler->SteppingBack() || !itsDateScaler->StepTimer().Enabled())
+            itsDateScaler->StartStepDown();
         m_stepping = true;
     } else if (X > itsGA->Width()) {
         if (!itsDateScaler->SteppingForward() || !itsDateScaler->StepTimer().Enabled())

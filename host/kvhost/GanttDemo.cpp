@@ -288,8 +288,8 @@ private:
         item->DoInfoPush();
         Say("OnGantTimeChangeRow: " + from + " -> " + Name(item));
     }
-    void Copy(TkvGant_ComBasic*, TkvDataEntity_GantTime* item, TDateTime start, TDateTime stop, TGantRow* newRow,
-              TGantRow*) {
+    void Copy(TkvGant_ComBasic*, TkvDataEntity_GantTime* item, TDateTime start, TDateTime stop,
+              TGantRow* newRow, TGantRow*) {
         TkvDataEntity_GantTime* copy = m_gant.AddTimeItem(newRow, 0);
         copy->Color = item->Color;
         copy->TopInset = item->TopInset;
@@ -318,8 +318,9 @@ int ShowDemoWindow(const std::string& png) {
     form.SetBounds(40, 40, 900, 420);
     TkvGant_ComBasic* gant = NewGantt(form);
     DemoEditing editing(form, *gant);
-    std::printf("Drag the scale to pan, Ctrl-drag it to zoom; drag the splitter; scroll with the bar or\n"
-                "the wheel over the chart; arrows, Home, End and Space walk the items. Close the window to end.\n");
+    std::printf(
+        "Drag the scale to pan, Ctrl-drag it to zoom; drag the splitter; scroll with the bar or\n"
+        "the wheel over the chart; arrows, Home, End and Space walk the items. Close the window to end.\n");
     std::fflush(stdout);
     form.Show();
     gant->GA()->SetFocus();

@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/VirtualKeys.h"
-#include "tests/gantt/GantFixture.h"
+#include "tests/gantt/GantRowsFixture.h"
 
 namespace kv::test {
 
-class GantKeysTest : public GantTest {
+class GantKeysTest : public GantRowsTest {
 protected:
     void SetUp() override {
-        GantTest::SetUp();
-        a = Node(nullptr, "a");
-        b = Node(nullptr, "b");
-        c = Node(nullptr, "c");
+        GantRowsTest::SetUp();
         early = Item(a, 2, 3);
         middle = Item(a, 5, 6);
         late = Item(a, 8, 9);
@@ -25,7 +22,6 @@ protected:
         gant->GantAreaKeyDown(key, shift);
     }
 
-    TkvDataEntity_Tree *a = nullptr, *b = nullptr, *c = nullptr;
     TkvDataEntity_GantTime *early = nullptr, *middle = nullptr, *late = nullptr, *below = nullptr;
 };
 

@@ -12,7 +12,7 @@
 #include "platform/gdi/RecordingDC.h"
 #include "platform/ui/TDragManager.h"
 #include "platform/win/VirtualKeys.h"
-#include "tests/gantt/GantFixture.h"
+#include "tests/gantt/GantRowsFixture.h"
 
 namespace kv::test {
 
@@ -20,25 +20,14 @@ namespace {
 constexpr double kMinute = 1.0 / (24 * 60);
 } // namespace
 
-class GantMouseTest : public GantTest {
+class GantMouseTest : public GantRowsTest {
 protected:
-    void SetUp() override {
-        GantTest::SetUp();
-        a = Node(nullptr, "a");
-        b = Node(nullptr, "b");
-        c = Node(nullptr, "c");
-        Paint();
-    }
     // One pixel a minute from 01:00 of Day0.
     void MinuteScale() {
         SetRange(Day0 + 60 * kMinute, Day0 + (60 + gant->GA()->Width()) * kMinute);
         Paint();
     }
     TPoint Screen(int x, int y) { return At(*gant->GA(), x, y); }
-    int Mid(TkvDataEntity_Tree* node) {
-        TRect r = RowOf(node)->Rect;
-        return (r.Top + r.Bottom) / 2;
-    }
     TRect RectOf(TkvDataEntity_GantTime* item) { return gant->ItemRect(item); }
     void Down(int x, int y, std::initializer_list<UINT> keys = {}) {
         for (UINT k : keys)
@@ -73,7 +62,9 @@ protected:
         Paint();
         return item;
     }
-    static int Minutes(TDateTime t, TDateTime day) { return static_cast<int>(std::lround((t - day) * 24 * 60)); }
+    static int Minutes(TDateTime t, TDateTime day) {
+        return static_cast<int>(std::lround((t - day) * 24 * 60));
+    }
     int M(TDateTime t) { return Minutes(t, Day0); }
 
     struct HookCall {
@@ -82,17 +73,18 @@ protected:
         TGantRow *NewRow, *OldRow;
     };
     void RecordHooks() {
-        gant->OnGantTimeChangeRow = TGantTimeChangeRowHook::Closure(
-            [this](TkvGant_ComBasic*, TkvDataEntity_GantTime* i, TDateTime s, TDateTime e, TGantRow* n, TGantRow* o) {
+        gant->OnGantTimeChangeRow =
+            TGantTimeChangeRowHook::Closure([this](TkvGant_ComBasic*, TkvDataEntity_GantTime* i, TDateTime s,
+                                                   TDateTime e, TGantRow* n, TGantRow* o) {
                 changeRow.push_back({i, M(s), M(e), n, o});
             });
-        gant->OnGantTimeCopy = TGantTimeChangeRowHook::Closure(
-            [this](TkvGant_ComBasic*, TkvDataEntity_GantTime* i, TDateTime s, TDateTime e, TGantRow* n, TGantRow* o) {
+        gant->OnGantTimeCopy =
+            TGantTimeChangeRowHook::Closure([this](TkvGant_ComBasic*, TkvDataEntity_GantTime* i, TDateTime s,
+                                                   TDateTime e, TGantRow* n, TGantRow* o) {
                 copies.push_back({i, M(s), M(e), n, o});
             });
     }
 
-    TkvDataEntity_Tree *a = nullptr, *b = nullptr, *c = nullptr;
     std::vector<HookCall> changeRow, copies;
 };
 
@@ -104,7 +96,7 @@ TEST_F(GantMouseTest, HitItemFindsTheItemOrTheOneEndingUpTo5PixelsLeft) {
     struct Case {
         int x;
         bool hit, nearRight;
-    } cases[] = {{r.Left, true, false}, {r.Right - 1, true, false}, {r.Right + 3, true, true},
+    } cases[] = {{r.Left, true, false},     {r.Right - 1, true, false},  {r.Right + 3, true, true},
                  {r.Right + 4, true, true}, {r.Right + 5, false, false}, {r.Right + 6, false, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.x - r.Right);
@@ -116,8 +108,8 @@ TEST_F(GantMouseTest, HitItemFindsTheItemOrTheOneEndingUpTo5PixelsLeft) {
 TEST_F(GantMouseTest, ThePressPointDecidesBetweenResizeAndMove) {
     struct Case {
         const char* what;
-        int width;      // pixels
-        int pressAt;    // offset from the item's left
+        int width;   // pixels
+        int pressAt; // offset from the item's left
         bool favourMove;
         TGantMouseMoveMode mode;
     } cases[] = {
@@ -136,8 +128,8 @@ TEST_F(GantMouseTest, ThePressPointDecidesBetweenResizeAndMove) {
         gant->FavourMoveOverResizeOnSmallTimeItems = k.favourMove;
         TkvDataEntity_GantTime* item = MinuteItem(a, 100, 100 + k.width);
         TGantMouseMoveMode seen = mmNone;
-        gant->OnGantAreaMouseDown =
-            TMouseEvent::Closure([&](TObject*, TMouseButton, TShiftState, int, int) { seen = gant->MouseMode(); });
+        gant->OnGantAreaMouseDown = TMouseEvent::Closure(
+            [&](TObject*, TMouseButton, TShiftState, int, int) { seen = gant->MouseMode(); });
         Down(RectOf(item).Left + k.pressAt, Mid(a));
         EXPECT_EQ(seen, k.mode);
         Up(RectOf(item).Left + k.pressAt, Mid(a));
@@ -307,8 +299,8 @@ TEST_F(GantMouseTest, RowAndItemPermissions) {
         const char* what;
         bool canEdit, canMove, canChangeRow, canResize;
         bool grabEdge;
-        int start;    // minutes after the drag
-        bool hooked;  // the change-row hook was called
+        int start;   // minutes after the drag
+        bool hooked; // the change-row hook was called
     } cases[] = {
         {"all allowed: moved in time and re-rowed", true, true, true, true, false, 130, true},
         {"not editable: nothing", false, true, true, true, false, 100, false},
@@ -432,16 +424,17 @@ TEST_F(GantMouseTest, HandlersThatDeleteItemsDuringTheGestureLeaveNoDanglingRefe
          }},
         {"the change-row hook deletes the next item",
          [](TkvGant_ComBasic* g, TkvDataEntity_GantTime*, TkvDataEntity_GantTime* other) {
-             g->OnGantTimeChangeRow = TGantTimeChangeRowHook::Closure(
-                 [g, other](TkvGant_ComBasic*, TkvDataEntity_GantTime* i, TDateTime, TDateTime, TGantRow*,
-                            TGantRow*) {
+             g->OnGantTimeChangeRow =
+                 TGantTimeChangeRowHook::Closure([g, other](TkvGant_ComBasic*, TkvDataEntity_GantTime* i,
+                                                            TDateTime, TDateTime, TGantRow*, TGantRow*) {
                      if (i != other && other->GetOwner()) g->RemoveTimeItem(other);
                  });
          }},
         {"the value-changed handler deletes the moved item",
          [](TkvGant_ComBasic* g, TkvDataEntity_GantTime*, TkvDataEntity_GantTime*) {
-             g->OnValueChanged_GantTime = TGantEntityEvent::Closure(
-                 [g](TkvGant_ComBasic*, TkvDataEntity* e) { g->RemoveTimeItem(static_cast<TkvDataEntity_GantTime*>(e)); });
+             g->OnValueChanged_GantTime = TGantEntityEvent::Closure([g](TkvGant_ComBasic*, TkvDataEntity* e) {
+                 g->RemoveTimeItem(static_cast<TkvDataEntity_GantTime*>(e));
+             });
          }},
     };
     for (const Case& k : cases) {
@@ -472,12 +465,12 @@ TEST_F(GantMouseTest, HandlersThatDeleteItemsDuringTheGestureLeaveNoDanglingRefe
 TEST_F(GantMouseTest, AFailingHookClosesTheBracketAndStillEndsTheRelease) {
     MinuteScale();
     TkvDataEntity_GantTime* item = MinuteItem(a, 100, 160);
-    gant->OnGantTimeChangeRow = TGantTimeChangeRowHook::Closure(
-        [](TkvGant_ComBasic*, TkvDataEntity_GantTime*, TDateTime, TDateTime, TGantRow*, TGantRow*) {
-            throw Exception("hook failed");
-        });
+    gant->OnGantTimeChangeRow =
+        TGantTimeChangeRowHook::Closure([](TkvGant_ComBasic*, TkvDataEntity_GantTime*, TDateTime, TDateTime,
+                                           TGantRow*, TGantRow*) { throw Exception("hook failed"); });
     int ups = 0;
-    gant->OnGantAreaMouseUp = TMouseEvent::Closure([&](TObject*, TMouseButton, TShiftState, int, int) { ++ups; });
+    gant->OnGantAreaMouseUp =
+        TMouseEvent::Closure([&](TObject*, TMouseButton, TShiftState, int, int) { ++ups; });
     int x = RectOf(item).Left + 20;
     Drag({x, Mid(a)}, {x, Mid(b)});
     EXPECT_EQ(ups, 1);
@@ -488,8 +481,8 @@ TEST_F(GantMouseTest, AFailingHookClosesTheBracketAndStillEndsTheRelease) {
 TEST_F(GantMouseTest, MouseMoveModeCancelFromThePressHandlerStartsNothing) {
     MinuteScale();
     TkvDataEntity_GantTime* item = MinuteItem(a, 100, 160);
-    gant->OnGantAreaMouseDown =
-        TMouseEvent::Closure([&](TObject*, TMouseButton, TShiftState, int, int) { gant->MouseMoveModeCancel(); });
+    gant->OnGantAreaMouseDown = TMouseEvent::Closure(
+        [&](TObject*, TMouseButton, TShiftState, int, int) { gant->MouseMoveModeCancel(); });
     int x = RectOf(item).Left + 20;
     Drag({x, Mid(a)}, {x + 30, Mid(a)});
     EXPECT_EQ(M(item->Start), 100);
@@ -501,7 +494,8 @@ TEST_F(GantMouseTest, RubberBandsAreDrawnOnTheWindowAndErasedExactly) {
     TRect r = RectOf(item);
     HWND h = gant->GA()->Handle();
     int paints = 0;
-    gant->OnUserDrawForeground = TGantDrawEvent::Closure([&](TkvGant_ComBasic*, TRect, TCanvas*) { ++paints; });
+    gant->OnUserDrawForeground =
+        TGantDrawEvent::Closure([&](TkvGant_ComBasic*, TRect, TCanvas*) { ++paints; });
     int x = r.Left + 20, y = Mid(a);
     Down(x, y);
     Headless::Pump();
@@ -539,8 +533,9 @@ TEST_F(GantMouseTest, DependencyDragReportsBothItemsOnlyWhenReleasedOnAnItem) {
     TkvDataEntity_GantTime* first = MinuteItem(a, 100, 160);
     TkvDataEntity_GantTime* second = MinuteItem(b, 300, 360);
     std::vector<std::pair<TkvDataEntity*, TkvDataEntity*>> actions;
-    gant->OnDependencyAction = TOnDependencyAction::Closure(
-        [&](TkvDataEntity* f, TkvDataEntity* s) { actions.push_back({f, s}); });
+    gant->OnDependencyAction = TOnDependencyAction::Closure([&](TkvDataEntity* f, TkvDataEntity* s) {
+        actions.push_back({f, s});
+    });
     struct Case {
         TPoint to;
         size_t count;
@@ -664,13 +659,29 @@ TEST(DrawLinkLine, DrawsEachStyleAsItsPath) {
         TLinkStartFinishOption option;
         std::vector<TPoint> path;
     } cases[] = {
-        {"default, to the right: across the middle, 1 px short, arrow", {10, 10}, {50, 40}, tlsDefault, tlsfNormal,
+        {"default, to the right: across the middle, 1 px short, arrow",
+         {10, 10},
+         {50, 40},
+         tlsDefault,
+         tlsfNormal,
          {{10, 10}, {29, 10}, {29, 40}, {49, 40}, {46, 37}, {46, 43}, {49, 40}}},
-        {"default, to the left", {50, 10}, {10, 40}, tlsDefault, tlsfNormal,
+        {"default, to the left",
+         {50, 10},
+         {10, 40},
+         tlsDefault,
+         tlsfNormal,
          {{50, 10}, {31, 10}, {31, 40}, {11, 40}, {14, 37}, {14, 43}, {11, 40}}},
-        {"start to start goes 7 px left of the earlier start", {30, 10}, {20, 40}, tlsDefault, tlsfSS,
+        {"start to start goes 7 px left of the earlier start",
+         {30, 10},
+         {20, 40},
+         tlsDefault,
+         tlsfSS,
          {{30, 10}, {13, 10}, {13, 40}, {20, 40}, {17, 37}, {17, 43}, {20, 40}}},
-        {"project style down onto a lower item", {10, 10}, {50, 40}, tlsMSProject, tlsfNormal,
+        {"project style down onto a lower item",
+         {10, 10},
+         {50, 40},
+         tlsMSProject,
+         tlsfNormal,
          {{10, 10}, {53, 10}, {53, 36}}},
     };
     for (const Case& k : cases) {
