@@ -226,6 +226,43 @@ int WritePicture(TkvGant_ComBasic* (*make)(TForm&), PictureSize size, const std:
     return 0;
 }
 
+// Three tasks of the first phase selected and dragged a day on and a row
+// down: the dotted outlines follow the mouse on the window, the chart under
+// them is not repainted until the release.
+int WriteDragPicture(const std::string& path) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 900, 420);
+    TkvGant_ComBasic* gant = NewGantt(form);
+    form.Show();
+    Headless::Pump();
+    std::vector<TkvDataEntity_GantTime*> tasks;
+    for (int i = 1; i <= 3; ++i) {
+        TGantRow* row = gant->RowList->GantRow(i);
+        TkvDataList* layer = row && row->LayerCount() > 0 ? row->DataLists->DataList(0) : nullptr;
+        if (layer && layer->Count() > 0) tasks.push_back(static_cast<TkvDataEntity_GantTime*>(layer->GetItem(0)));
+    }
+    if (tasks.size() != 3) return 1;
+    for (TkvDataEntity_GantTime* task : tasks)
+        task->SetSelected(true);
+    Headless::Pump();
+    TRect r = gant->ItemRect(tasks[1]);
+    TPoint press = gant->GA()->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    Headless::MouseDown(press);
+    Headless::Pump();
+    Headless::MouseMove({press.X + 25, press.Y + 9});
+    Headless::MouseMove({press.X + 50, press.Y + 18});
+    Headless::Pump();
+    bool written = Headless::CaptureToPNG(form.Handle(), path);
+    Headless::MouseUp({press.X + 50, press.Y + 18});
+    Headless::Pump();
+    if (!written) {
+        std::fprintf(stderr, "kvhost gantt: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("  %s\n", path.c_str());
+    return 0;
+}
+
 int WritePictures(const std::string& dir) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
@@ -237,7 +274,8 @@ int WritePictures(const std::string& dir) {
     if (int failed = WritePicture(NewGantt, {900, 420}, (folder / "gantt-tree.png").string())) return failed;
     if (int failed = WritePicture(NewGridGantt, {900, 420}, (folder / "gantt-grid.png").string()))
         return failed;
-    return WritePicture(NewLanesGantt, {700, 190}, (folder / "gantt-lanes.png").string());
+    if (int failed = WritePicture(NewLanesGantt, {700, 190}, (folder / "gantt-lanes.png").string())) return failed;
+    return WriteDragPicture((folder / "gantt-drag.png").string());
 }
 
 // What the window's user does with the chart, told on the status line; the
