@@ -239,7 +239,8 @@ int WriteDragPicture(const std::string& path) {
     for (int i = 1; i <= 3; ++i) {
         TGantRow* row = gant->RowList->GantRow(i);
         TkvDataList* layer = row && row->LayerCount() > 0 ? row->DataLists->DataList(0) : nullptr;
-        if (layer && layer->Count() > 0) tasks.push_back(static_cast<TkvDataEntity_GantTime*>(layer->GetItem(0)));
+        if (layer && layer->Count() > 0)
+            tasks.push_back(static_cast<TkvDataEntity_GantTime*>(layer->GetItem(0)));
     }
     if (tasks.size() != 3) return 1;
     for (TkvDataEntity_GantTime* task : tasks)
@@ -274,7 +275,8 @@ int WritePictures(const std::string& dir) {
     if (int failed = WritePicture(NewGantt, {900, 420}, (folder / "gantt-tree.png").string())) return failed;
     if (int failed = WritePicture(NewGridGantt, {900, 420}, (folder / "gantt-grid.png").string()))
         return failed;
-    if (int failed = WritePicture(NewLanesGantt, {700, 190}, (folder / "gantt-lanes.png").string())) return failed;
+    if (int failed = WritePicture(NewLanesGantt, {700, 190}, (folder / "gantt-lanes.png").string()))
+        return failed;
     return WriteDragPicture((folder / "gantt-drag.png").string());
 }
 

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "gantt/DrawLinkLine.h"
+#include "grid/TBabCell.h"
+#include "grid/TBabGridCellForViewer.h"
+#include "grid/TkvGridTree.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/RecordingDC.h"
 #include "platform/ui/TDragManager.h"
+#include "platform/win/Cursors.h"
 #include "platform/win/VirtualKeys.h"
 #include "tests/gantt/GantRowsFixture.h"
 
@@ -139,6 +143,40 @@ TEST_F(GantMouseTest, ThePressPointDecidesBetweenResizeAndMove) {
     }
 }
 
+TEST_F(GantMouseTest, HoverReportsTheItemAndSetsTheCursor) {
+    MinuteScale();
+    TkvDataEntity_GantTime* item = MinuteItem(a, 100, 160);
+    std::vector<TkvDataEntity*> hints;
+    gant->OnHintInfo =
+        TOnHintInfo::Closure([&](TkvDataEntity* e, TDateTime, TDateTime, TDateTime) { hints.push_back(e); });
+    TRect r = RectOf(item);
+    struct Case {
+        const char* what;
+        int x;
+        bool canResize, sticky;
+        TkvDataEntity* hint;
+        TCursor cursor;
+    } cases[] = {
+        {"the middle of an item", r.Left + 20, true, false, item, gant->CursorGantArea},
+        {"its edge", r.Left + 1, true, false, item, crHSplit},
+        {"its edge in a row that forbids resizing", r.Left + 1, false, false, item, gant->CursorGantArea},
+        {"beyond its end, within the grab zone", r.Right + 3, true, false, item, crHSplit},
+        {"empty space", r.Right + 30, true, false, nullptr, gant->CursorGantArea},
+        {"the dependency mode", r.Left + 20, true, true, item, gant->DefaultLinkCursor},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        RowOf(a)->TimeItems_CanResize = k.canResize;
+        gant->SetStickyMode(k.sticky ? smDependency : smNone);
+        hints.clear();
+        Move(k.x, Mid(a));
+        ASSERT_EQ(hints.size(), 1u);
+        EXPECT_EQ(hints[0], k.hint);
+        EXPECT_EQ(gant->GA()->Cursor(), k.cursor);
+        EXPECT_EQ(gant->LastMousePoint(), (TPoint{k.x, Mid(a)}));
+    }
+}
+
 TEST_F(GantMouseTest, SelectionOnPressAndRelease) {
     TkvDataEntity_GantTime* x = Item(a, 2, 5);
     TkvDataEntity_GantTime* y = Item(b, 2, 5);
@@ -257,6 +295,22 @@ TEST_F(GantMouseTest, ReRowWithoutMoveInTimeLeavesTheItemAndTellsTheHook) {
     Drag({x, Mid(a)}, {x + 30, Mid(b)});
     EXPECT_EQ(M(item->Start), 130);
     EXPECT_EQ(changeRow.size(), 2u);
+}
+
+TEST_F(GantMouseTest, AnItemTheHookMovesIntoTheNewRowStaysCurrentAndSelected) {
+    MinuteScale();
+    TkvDataEntity_GantTime* item = MinuteItem(a, 100, 160);
+    gant->OnGantTimeChangeRow = TGantTimeChangeRowHook::Closure(
+        [](TkvGant_ComBasic*, TkvDataEntity_GantTime* i, TDateTime, TDateTime, TGantRow* newRow, TGantRow*) {
+            i->ChangeOwner(newRow->Layer(0), 0);
+        });
+    int x = RectOf(item).Left + 20;
+    Drag({x, Mid(a)}, {x, Mid(c)});
+    EXPECT_EQ(item->Row(), RowOf(c));
+    EXPECT_EQ(gant->CurrentItem(), item);
+    EXPECT_TRUE(item->Selected());
+    gant->ClearSelections();
+    EXPECT_FALSE(item->Selected());
 }
 
 TEST_F(GantMouseTest, ResizesSnapAndNeverTurnAround) {
@@ -612,7 +666,7 @@ TEST_F(GantMouseTest, TheReleaseAndACancelStopTheSteppingTheDragStarted) {
     Up(-20, Mid(a));
 }
 
-TEST_F(GantMouseTest, VerticalAutoscrollStepsTheGridEvery50ms) {
+TEST_F(GantMouseTest, TheVerticalAutoscrollTimerRunsOnlyNearTheTopOrBottom) {
     gant->SetUseGridNotTree(true);
     int steps = 0;
     gant->VertAutoScrollTimer->SetOnTimer(TNotifyEvent::Closure([&](TObject*) { ++steps; }));
@@ -649,6 +703,38 @@ TEST_F(GantMouseTest, LeavingTheAreaWithStartDragWhenTimeMoveOutsideStartsAPlatf
     Headless::MouseUp(Screen(x, -26));
     Headless::Pump();
     EXPECT_DOUBLE_EQ(item->Start, Day0 + 2);
+}
+
+TEST(DrawLinkLine, PrintFactorsScaleTheArrowAndATipOutsideTheClipHasNone) {
+    struct Case {
+        const char* what;
+        double factor;
+        TRect clip;
+        size_t lines; // three of the path, three of an arrow head
+        TPoint arrowCorner;
+    } cases[] = {
+        {"on screen", 1.0, {0, 0, 200, 200}, 6, {46, 37}},
+        {"printed at twice the size", 2.0, {0, 0, 200, 200}, 6, {43, 34}},
+        {"the tip outside the clip", 1.0, {0, 0, 40, 200}, 3, {0, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        HDC dc = CreateRecordingDC();
+        HRGN clip = CreateRectRgn(k.clip.Left, k.clip.Top, k.clip.Right, k.clip.Bottom);
+        SelectClipRgn(dc, clip);
+        TCanvas canvas(dc);
+        DrawLinkLine({10, 10}, {50, 40}, nullptr, 0, clBlack, tlsDefault, canvas, k.factor, k.factor);
+        std::vector<RecordedPrimitive> lines;
+        for (const auto& p : dynamic_cast<RecordingDC&>(*GetDeviceContext(dc)).Primitives())
+            if (p.type == PrimitiveType::LineTo) lines.push_back(p);
+        ASSERT_EQ(lines.size(), k.lines);
+        if (k.lines == 6) {
+            EXPECT_EQ(lines[3].points[1], k.arrowCorner);
+        }
+        canvas.SetHandle(0);
+        DeleteDC(dc);
+        DeleteObject(clip);
+    }
 }
 
 TEST(DrawLinkLine, DrawsEachStyleAsItsPath) {
@@ -711,6 +797,73 @@ TEST(DrawLinkLine, DrawsEachStyleAsItsPath) {
         DeleteDC(dc);
         if (link) link->DetachAndFree();
     }
+}
+
+} // namespace kv::test
+
+namespace kv::test {
+
+// Grid mode: 40 grid rows of one item each, the grid scrolled to row 20.
+class GantMouseGridTest : public GantTest {
+protected:
+    void SetUp() override {
+        GantTest::SetUp();
+        grid = gant->Grid();
+        TkvGrid_Column* column = grid->AddColumn();
+        column->SetHeaderText("Task");
+        column->SetWidth(60);
+        grid->ApplyColumns();
+        gant->SetUseGridNotTree(true);
+        for (int i = 0; i < 40; ++i) {
+            auto* node = static_cast<TkvDataEntity_GridTreeNode*>(grid->GridTree()->RootList()->Add());
+            items.push_back(gant->AddTimeItem(gant->RowList->FindRowFromGridNode(node), 0));
+            items.back()->Start = Day0 + 2 + i % 3;
+            items.back()->Stop = Day0 + 5 + i % 3;
+            items.back()->DoInfoPush();
+        }
+        grid->Root().SetTopRow(grid->Root().FixedRows() + 20);
+        Paint();
+    }
+    int Top() { return grid->Root().TopRow(); }
+
+    TkvGrid* grid = nullptr;
+    std::vector<TkvDataEntity_GantTime*> items;
+};
+
+TEST_F(GantMouseGridTest, NearTheTopOrBottomTheGridStepsEvery50ms) {
+    TRect r = gant->ItemRect(items[22]);
+    ASSERT_NE(r.Top, -1);
+    TPoint press = At(*gant->GA(), r.Left + 5, (r.Top + r.Bottom) / 2);
+    Headless::MouseDown(press);
+    Headless::Pump();
+    int top = Top();
+    Headless::MouseMove(At(*gant->GA(), r.Left + 5, 4));
+    Headless::Pump();
+    Headless::AdvanceTime(50);
+    EXPECT_EQ(Top(), top - 1);
+    Headless::AdvanceTime(100);
+    EXPECT_EQ(Top(), top - 3);
+    // Inside again: no more steps.
+    Headless::MouseMove(At(*gant->GA(), r.Left + 5, 40));
+    Headless::Pump();
+    Headless::AdvanceTime(200);
+    EXPECT_EQ(Top(), top - 3);
+    Headless::MouseUp(At(*gant->GA(), r.Left + 5, 40));
+    Headless::Pump();
+}
+
+TEST_F(GantMouseGridTest, UpAndDownFollowTheGridsRows) {
+    gant->SetCurrentItem(items[22]);
+    uint16_t key = VK_DOWN;
+    gant->GantAreaKeyDown(key, {});
+    EXPECT_EQ(gant->CurrentItem(), items[23]);
+    TBabCell* focused = grid->Root().FocusedCell();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(grid->NodeOf(focused), gant->CurrentItem()->Row()->GridNode);
+    key = VK_UP;
+    gant->GantAreaKeyDown(key, {});
+    gant->GantAreaKeyDown(key, {});
+    EXPECT_EQ(gant->CurrentItem(), items[21]);
 }
 
 } // namespace kv::test
