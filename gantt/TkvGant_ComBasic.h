@@ -256,6 +256,8 @@ public:
 
     // ---- The Gantt area's mouse and keyboard ----
     TGantMouseMoveMode MouseMode() const { return m_mouseMode; }
+    // From a press on the Gantt area to its release.
+    bool MouseIsDown() const { return m_mouseIsDown; }
     TGantStickyMode StickyMode() const { return m_stickyMode; }
     void SetStickyMode(TGantStickyMode Value) { m_stickyMode = Value; }
     // The scaler's date under the last press.
@@ -369,8 +371,8 @@ private:
     void SnapMoved(TDateTime& S, TDateTime& E, TDateTime OldStart, TDateTime OldStop);
     bool ApplyMove(int X, bool TimeMoved, int DY, bool Copy);
     void ApplyResize(int X);
-    bool MayEdit(TkvDataEntity_GantTime* Item) const;
-    TGantRow* SourceRow() const;
+    // The item is in one of this chart's rows.
+    bool InChart(TkvDataEntity_GantTime* Item) const;
     void KeyboardClick(TkvDataEntity_GantTime* Target, TShiftState Shift, bool Toggle);
     // The row of the tree's current node, or of the grid's focused cell.
     TGantRow* NavigationStartRow();

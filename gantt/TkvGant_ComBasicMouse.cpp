@@ -54,13 +54,9 @@ bool TkvGant_ComBasic::CanEditNow(TkvDataEntity_GantTime* Item) {
     return canEdit && watch.Item;
 }
 
-bool TkvGant_ComBasic::MayEdit(TkvDataEntity_GantTime* Item) const {
+bool TkvGant_ComBasic::InChart(TkvDataEntity_GantTime* Item) const {
     TGantRow* row = Item ? Item->Row() : nullptr;
     return row && row->Gantt == this;
-}
-
-TGantRow* TkvGant_ComBasic::SourceRow() const {
-    return m_sourceRow;
 }
 
 void TkvGant_ComBasic::MouseMoveModeCancel() {
@@ -394,7 +390,7 @@ bool TkvGant_ComBasic::ApplyMove(int X, bool TimeMoved, int DY, bool Copy) {
 
 void TkvGant_ComBasic::ApplyResize(int X) {
     TkvDataEntity_GantTime* item = m_actionItem;
-    if (!MayEdit(item)) return;
+    if (!InChart(item)) return;
     bool scalerMoved = itsDateScaler->Start() != m_pressScalerStart;
     int dX = m_delta.X;
     if (dX == 0 && !scalerMoved) return;
