@@ -92,6 +92,72 @@ protected:
     std::vector<HookCall> changeRow, copies;
 };
 
+// One session of a user's mouse on a minute-scaled chart, told through the
+// events and hooks a host would see.
+TEST_F(GantMouseTest, AScenarioOfMoveCopyResizeReRowAndAutoscroll) {
+    MinuteScale();
+    TkvDataEntity_GantTime* x = MinuteItem(a, 120, 180);
+    TkvDataEntity_GantTime* y = MinuteItem(b, 300, 330);
+    RecordHooks();
+    std::vector<std::string> events;
+    auto name = [&](TkvDataEntity* e) { return std::string(e == x ? "x" : e == y ? "y" : e ? "?" : "-"); };
+    gant->OnClickGantArea = TGantEntityEvent::Closure(
+        [&](TkvGant_ComBasic*, TkvDataEntity* e) { events.push_back("click " + name(e)); });
+    gant->OnRightClickGantArea = TGantEntityEvent::Closure(
+        [&](TkvGant_ComBasic*, TkvDataEntity* e) { events.push_back("right " + name(e)); });
+    gant->OnValueChanged_GantTime = TGantEntityEvent::Closure([&](TkvGant_ComBasic*, TkvDataEntity* e) {
+        auto* t = static_cast<TkvDataEntity_GantTime*>(e);
+        events.push_back("changed " + name(e) + " " + std::to_string(M(t->Start)) + "-" +
+                         std::to_string(M(t->Stop)));
+    });
+    gant->OnGantAreaMouseUp =
+        TMouseEvent::Closure([&](TObject*, TMouseButton, TShiftState, int, int) { events.push_back("up"); });
+
+    // Move x 13 minutes on: the start snaps to 02:15, the length stays.
+    int px = RectOf(x).Left + 20;
+    Drag({px, Mid(a)}, {px + 13, Mid(a)});
+    // Ctrl-drag y into row c, 30 minutes later: a copy.
+    px = RectOf(y).Left + 10;
+    Drag({px, Mid(b)}, {px + 30, Mid(c)}, {VK_CONTROL});
+    // Stretch x's end by 20 minutes.
+    px = RectOf(x).Right + 2;
+    Drag({px, Mid(a)}, {px + 20, Mid(a)});
+    // Drag y into row c.
+    px = RectOf(y).Left + 10;
+    Drag({px, Mid(b)}, {px, Mid(c)});
+    // A right click on empty space.
+    Headless::MouseDown(Screen(RectOf(y).Right + 40, Mid(c)), MouseButton::Right);
+    Headless::MouseUp(Screen(RectOf(y).Right + 40, Mid(c)), MouseButton::Right);
+    Headless::Pump();
+    EXPECT_EQ(events, (std::vector<std::string>{"click x", "changed x 135-195", "up", "click y", "up",
+                                                "click x", "changed x 135-215", "up", "click y", "up",
+                                                "click -", "right -", "up"}));
+    // Ctrl added y to the selection: both are copied a row down.
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0].Item, x);
+    EXPECT_EQ(copies[0].NewRow, RowOf(b));
+    EXPECT_EQ(copies[1].Item, y);
+    EXPECT_EQ(copies[1].Start, 330);
+    EXPECT_EQ(copies[1].NewRow, RowOf(c));
+    ASSERT_EQ(changeRow.size(), 1u);
+    EXPECT_EQ(changeRow[0].Item, y);
+    EXPECT_EQ(changeRow[0].NewRow, RowOf(c));
+    EXPECT_EQ(M(y->Start), 300);
+
+    // Dragged past the right edge, the view steps on; back at the press pixel
+    // the item still moves by the time the view stepped.
+    TDateTime start = gant->Start();
+    px = RectOf(x).Left + 20;
+    Down(px, Mid(a));
+    Move(gant->GA()->Width() + 5, Mid(a));
+    Headless::AdvanceTime(300);
+    Move(px, Mid(a));
+    Up(px, Mid(a));
+    int stepped = M(gant->Start()) - M(start);
+    EXPECT_EQ(stepped, 30);
+    EXPECT_EQ(M(x->Start), 135 + stepped);
+}
+
 TEST_F(GantMouseTest, HitItemFindsTheItemOrTheOneEndingUpTo5PixelsLeft) {
     TkvDataEntity_GantTime* item = Item(a, 2, 5);
     Paint();
