@@ -106,8 +106,9 @@ std::vector<TkvDataEntity_GantTime*> TkvGant_ComBasic::SelectedInWalkOrder() {
         places.push_back({-1, row->DataLists->IndexOf(item->GetOwner()), item->GetIndex(), item});
         rowPlaces.emplace(row->DataLists, -1);
     }
-    // One pass over the rows' lists finds where each row stands.
-    size_t found = 0;
+    // One pass over the rows' lists finds where each row stands; items of
+    // one row need none.
+    size_t found = rowPlaces.size() > 1 ? 0 : rowPlaces.size();
     for (int i = 0; i < AllTimeItems->Count() && found < rowPlaces.size(); ++i) {
         auto it = rowPlaces.find(AllTimeItems->DataList2Lev(i));
         if (it != rowPlaces.end() && it->second == -1) {
