@@ -3,8 +3,8 @@
 // stopped when the library unloads. Finished workers wait in one queue; the
 // first to arrive wakes the window thread through the platform's
 // synchronised call, and that one wake-up hands back every worker that has
-// arrived, in passes of at most about a millisecond, a deferred call going
-// on where a pass stopped.
+// arrived, in passes of at most about a millisecond that stop between two
+// rows, a deferred call of the next pass going on where a pass stopped.
 #include <chrono>
 
 namespace kv {

@@ -93,13 +93,37 @@ void TTimeDistinctGeneric::AssignColumn(TDistinctTimeHolder* H) {
     H->SubCol = static_cast<int32_t>(m_columns.size());
 }
 
-bool TTimeDistinctGeneric::Cancelled() const { return Thread && Thread->Terminated(); }
+bool TTimeDistinctGeneric::Cancelled() const {
+    return (Thread && Thread->Terminated()) || (Job && Job->Released());
+}
+
+// Small rows (most rows hold a handful of items) are laid out faster by the
+// rule itself than by building the sweep's indexes.
+constexpr int PairwiseUpTo = 12;
+
+void TTimeDistinctGeneric::ComputePairwise() {
+    const int n = m_source->Count();
+    for (int i = n - 1; i >= 0; --i) {
+        TDistinctTimeHolder* a = (*m_source)[i];
+        for (int j = n - 1; j >= 0; --j) {
+            if (j == i) continue;
+            TDistinctTimeHolder* b = (*m_source)[j];
+            if (!Overlaps(a, b)) continue;
+            if (a->SubCol == 0) AssignColumn(a);
+            if (b->SubCol == 0) AssignColumn(b);
+        }
+    }
+}
 
 void TTimeDistinctGeneric::Compute() {
     try {
         if (auto hook = TestHookCompute.load()) hook();
         m_columns.clear();
         m_cancelled = false;
+        if (m_source->Count() <= PairwiseUpTo) {
+            if (!Cancelled()) ComputePairwise();
+            return;
+        }
         // Groups never collide with each other, so each is laid out alone;
         // they share the lane numbers, as a lane may hold holders of several
         // groups that overlap in time.

@@ -195,9 +195,8 @@ public:
     bool LanesWaiting = false;
     // Starts waiting rows, oldest first, as many as may get a worker.
     void ResumeWaitingLanes();
-    // Rows waiting for a worker, in the order they began to wait.
-    void QueueWaitingLanes(TGantRow* Row);
-    void ForgetWaitingLanes(TGantRow* Row);
+    // The rows queued for their lanes and the rows waiting for a worker.
+    TGantLaneScheduler& LaneScheduler();
 
     // ---- Tree scroll synchronisation ----
     void RequestScrollSync();
@@ -282,7 +281,7 @@ private:
     TDateTime m_scalerStartAtLastPaint = 0;
     int m_gridHeaderHeight = 0;
     bool m_destroying = false;
-    std::deque<TGantRow*> m_waitingLanes; // not owned: a row leaves before it goes
+    std::unique_ptr<TGantLaneScheduler> m_laneScheduler; // made on first use
     bool m_constructed = false;
     // The tree's scroll state at the last synchronisation.
     int m_syncMin = 0, m_syncMax = 0, m_syncPos = 0;
