@@ -15,6 +15,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto PassBudget = std::chrono::milliseconds(1);
 
 std::atomic<int64_t> g_longestPass{0};
+std::atomic<int64_t> g_totalPass{0};
 
 } // namespace
 
@@ -78,12 +79,13 @@ int TGantLaneScheduler::Room() const {
 
 TLaneJob* TGantLaneScheduler::NewJob(int Items) {
     const bool alone = !m_inPass || Items > HoldersPerWorker / 4;
-    if (m_open && (alone || m_open->JobCount() >= RowsPerWorker || m_open->HolderCount() + Items > HoldersPerWorker))
-        Flush();
+    if (m_open && (alone || m_open->JobCount() >= RowsPerWorker || m_openItems + Items > HoldersPerWorker)) Flush();
     if (!m_open) {
         if (TTimeDistinctGenericThread::WorkerCount() >= CreateBelow) return nullptr;
         m_open = new TTimeDistinctGenericThread; // held through m_open until Flush
+        m_openItems = 0;
     }
+    m_openItems += Items;
     return m_open->AddJob();
 }
 
@@ -119,6 +121,7 @@ void TGantLaneScheduler::Pass(TObject*) {
         TDoLater::PostNextPass(TDoLaterHandler(this, &TGantLaneScheduler::Pass));
     }
     int64_t took = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - begin).count();
+    g_totalPass.fetch_add(took);
     int64_t longest = g_longestPass.load();
     while (took > longest && !g_longestPass.compare_exchange_weak(longest, took)) {
     }
@@ -126,6 +129,11 @@ void TGantLaneScheduler::Pass(TObject*) {
 
 std::chrono::nanoseconds TGantLaneScheduler::LongestPass() { return std::chrono::nanoseconds(g_longestPass.load()); }
 
-void TGantLaneScheduler::ResetLongestPass() { g_longestPass.store(0); }
+std::chrono::nanoseconds TGantLaneScheduler::TotalPassTime() { return std::chrono::nanoseconds(g_totalPass.load()); }
+
+void TGantLaneScheduler::ResetLongestPass() {
+    g_longestPass.store(0);
+    g_totalPass.store(0);
+}
 
 } // namespace kv

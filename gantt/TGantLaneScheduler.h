@@ -87,8 +87,9 @@ public:
 
     // Starts queued rows until the time is up. The deferred call.
     void Pass(TObject* Param = nullptr);
-    // The longest pass so far, and a reset of it.
+    // The longest pass so far, all passes together, and a reset of both.
     static std::chrono::nanoseconds LongestPass();
+    static std::chrono::nanoseconds TotalPassTime();
     static void ResetLongestPass();
 
 private:
@@ -99,6 +100,7 @@ private:
     TGantRowChain m_queued;
     TGantRowChain m_waiting;
     TTimeDistinctGenericThread* m_open = nullptr; // suspended, being filled
+    int m_openItems = 0;                          // the items of its rows
     bool m_inPass = false;
     bool m_passPosted = false;
 };

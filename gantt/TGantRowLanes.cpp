@@ -97,7 +97,8 @@ void TGantRow::ComputeLanes(TObject*) {
         lanes = &Gantt->LaneScheduler();
         lanes->Unqueue(this);
         if (TestHookLanes) TestHookLanes();
-        TLaneJob* job = lanes->NewJob(ItemCount(DataLists));
+        const int items = ItemCount(DataLists);
+        TLaneJob* job = lanes->NewJob(items);
         if (!job) {
             SetLaneWaiting(this, true);
             return;
@@ -109,14 +110,21 @@ void TGantRow::ComputeLanes(TObject*) {
             lanes->Forget(this);
         }
         job->OnDone = TLaneJobDone(this, &TGantRow::ApplyLanes);
+        job->Holders.Reserve(items);
         const bool oneGroup = CollisionDetectBetweenLayers;
+        std::string group;
+        int groupLayer = -1;
         ForEachItem(DataLists, [&](int Layer, TkvDataEntity_GantTime* Item) {
             if (!Item->GetVisible()) return;
             // An item whose times are no calendar date keeps its lane; the
             // others still get theirs.
             TDateTime start = 0, stop = 0;
             if (!TryRoundToSecond(Item->Start, start) || !TryRoundToSecond(Item->Stop, stop)) return;
-            job->Holders.AddHolder(oneGroup ? std::string() : std::to_string(Layer), Item->LaneId, start, stop);
+            if (!oneGroup && Layer != groupLayer) {
+                groupLayer = Layer;
+                group = std::to_string(Layer);
+            }
+            job->Holders.AddHolder(group, Item->LaneId, start, stop);
         });
         lanes->Started();
     } catch (const std::exception& e) {

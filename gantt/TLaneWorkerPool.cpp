@@ -31,6 +31,7 @@ struct PoolState {
     std::deque<TTimeDistinctGenericThread*> ArrivedWorkers;
     std::atomic<bool> WakeRequested{false};
     std::atomic<int64_t> LongestPass{0};
+    std::atomic<int64_t> TotalPass{0};
     // A hand-back pass runs: a row's handler that pumps messages must not
     // start another one inside it. Window thread only.
     bool InPass = false;
@@ -140,6 +141,7 @@ void TLaneWorkerPool::HandBackPass(std::chrono::nanoseconds Budget) {
     }
     s.InPass = false;
     int64_t took = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - begin).count();
+    s.TotalPass.fetch_add(took);
     int64_t longest = s.LongestPass.load();
     while (took > longest && !s.LongestPass.compare_exchange_weak(longest, took)) {
     }
@@ -159,7 +161,12 @@ int TLaneWorkerPool::ThreadCount() {
 
 std::chrono::nanoseconds TLaneWorkerPool::LongestPass() { return std::chrono::nanoseconds(State().LongestPass.load()); }
 
-void TLaneWorkerPool::ResetLongestPass() { State().LongestPass.store(0); }
+std::chrono::nanoseconds TLaneWorkerPool::TotalPassTime() { return std::chrono::nanoseconds(State().TotalPass.load()); }
+
+void TLaneWorkerPool::ResetLongestPass() {
+    State().LongestPass.store(0);
+    State().TotalPass.store(0);
+}
 
 void TLaneWorkerPool::Shutdown() {
     PoolState& s = State();

@@ -24,8 +24,10 @@ public:
     static int Arrived();
     // The number of threads, 0 before the first use and after Shutdown.
     static int ThreadCount();
-    // The longest hand-back pass so far, and a reset of it.
+    // The longest hand-back pass so far, all of them together, and a reset
+    // of both.
     static std::chrono::nanoseconds LongestPass();
+    static std::chrono::nanoseconds TotalPassTime();
     static void ResetLongestPass();
     // Stops the threads: running computations are told to stop, queued ones
     // are dropped, waiting hand-backs are run. Window thread; the next

@@ -23,6 +23,7 @@ void TTimeDistinctGenericThread::Resume() {
 
 TLaneJob* TTimeDistinctGenericThread::AddJob() {
     TLaneJob& job = m_jobs.emplace_back(this);
+    job.Holders.UseStore(&m_jobHolders);
     ++m_holders;
     m_references.fetch_add(1, std::memory_order_acq_rel);
     return &job;

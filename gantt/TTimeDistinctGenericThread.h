@@ -132,6 +132,7 @@ private:
     bool m_suspended = true;
     bool m_handingBack = false; // the worker's own result has been decided
     size_t m_nextJob = 0;       // the next job to hand back
+    std::deque<TDistinctTimeHolder> m_jobHolders; // the jobs' holders; declared first, freed last
     std::deque<TLaneJob> m_jobs;
     std::string m_failure;
     std::string m_workerFailure; // written by the worker, read after the hand-back

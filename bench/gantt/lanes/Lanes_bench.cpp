@@ -3,11 +3,15 @@
 // once with the window thread pumping; and applying one large row's result.
 // Every figure is printed as "metric value".
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
+#include "gantt/TGantLaneScheduler.h"
 #include "gantt/TGantRow.h"
 #include "gantt/TLaneWorkerPool.h"
 #include "gantt/TTimeDistinctGenericThread.h"
@@ -16,6 +20,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/TForm.h"
 #include "platform/win/Headless.h"
+#include "platform/win/MessageApi.h"
 #include "platform/win/Synchronize.h"
 
 using namespace kv;
@@ -39,24 +44,50 @@ struct Draws {
 
 // The longest stretch of each kind of work the window thread did.
 struct Stretches {
-    Clock::duration handBack{0}, deferred{0}, messages{0};
+    Clock::duration lanes{0}, paint{0};
 };
 
-// The window thread's loop: hand-backs, deferred calls (the rows' lane
-// starts among them) and window messages (paints among them).
+// Wakes the window thread now and then, so that a wait for a message never
+// outlasts a finish that posts none (a worker freed on its own thread).
+class Ticker {
+public:
+    Ticker()
+        : m_thread([this] {
+              while (!m_stop.load()) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  if (HWND w = TDoLater::Window()) PostMessage(w, WM_NULL);
+              }
+          }) {}
+    ~Ticker() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The window thread's message loop, as a host runs it: it waits while
+// nothing is to do, and each message it dispatches is one stretch during
+// which the host can do nothing else. Lane starts and hand-backs come as the
+// deferred-call window's messages; paints as WM_PAINT.
 template <class F> Stretches PumpUntil(F Done) {
+    Ticker ticker;
     Stretches longest;
     auto end = Clock::now() + std::chrono::seconds(120);
+    MSG msg{};
     while (!Done() && Clock::now() < end) {
+        if (!PeekMessage(msg)) {
+            WaitMessage();
+            continue;
+        }
         auto t = Clock::now();
-        CheckSynchronize();
-        longest.handBack = std::max(longest.handBack, Clock::now() - t);
-        t = Clock::now();
-        TDoLater::RunQueue();
-        longest.deferred = std::max(longest.deferred, Clock::now() - t);
-        t = Clock::now();
-        Headless::Pump();
-        longest.messages = std::max(longest.messages, Clock::now() - t);
+        TranslateMessage(msg);
+        DispatchMessage(msg);
+        auto took = Clock::now() - t;
+        Clock::duration& kind = msg.message == WM_PAINT ? longest.paint : longest.lanes;
+        kind = std::max(kind, took);
     }
     return longest;
 }
@@ -119,17 +150,27 @@ void ManyRows() {
     }
     chart.gant->EndUpdate();
     PumpUntil([] { return TDoLater::Count() == 0; });
+    std::vector<TGantRow*> switched;
+    for (TkvDataEntity_Tree* node : chart.nodes) switched.push_back(chart.gant->RowList->FindRowFromTreeNode(node));
     TLaneWorkerPool::ResetLongestPass();
+    TGantLaneScheduler::ResetLongestPass();
+    if (std::getenv("LANES_PAUSE")) {
+        std::fprintf(stderr, "go\n");
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+    }
     auto start = Clock::now();
-    for (TkvDataEntity_Tree* node : chart.nodes) chart.gant->RowList->FindRowFromTreeNode(node)->SetCollisionDetect(true);
-    auto switched = Clock::now();
+    for (TGantRow* row : switched) row->SetCollisionDetect(true);
+    auto switchedAt = Clock::now();
     Stretches longest = PumpUntil([&] { return TDoLater::Count() == 0 && chart.Settled(); });
-    Metric("lanes_100000_rows_switch_ms", Ms(switched - start));
+    if (std::getenv("LANES_PAUSE")) std::this_thread::sleep_for(std::chrono::seconds(3));
+    Metric("lanes_100000_rows_switch_ms", Ms(switchedAt - start));
     Metric("lanes_100000_rows_all_applied_ms", Ms(Clock::now() - start));
-    Metric("lanes_100000_rows_longest_hand_back_ms", Ms(longest.handBack));
-    Metric("lanes_100000_rows_longest_deferred_calls_ms", Ms(longest.deferred));
-    Metric("lanes_100000_rows_longest_messages_ms", Ms(longest.messages));
+    Metric("lanes_100000_rows_longest_start_pass_ms", Ms(TGantLaneScheduler::LongestPass()));
     Metric("lanes_100000_rows_longest_hand_back_pass_ms", Ms(TLaneWorkerPool::LongestPass()));
+    Metric("lanes_100000_rows_start_passes_total_ms", Ms(TGantLaneScheduler::TotalPassTime()));
+    Metric("lanes_100000_rows_hand_back_passes_total_ms", Ms(TLaneWorkerPool::TotalPassTime()));
+    Metric("lanes_100000_rows_longest_lane_message_ms", Ms(longest.lanes));
+    Metric("lanes_100000_rows_longest_paint_ms", Ms(longest.paint));
 }
 
 void ApplyOneLargeRow(int n, const char* name) {
