@@ -25,7 +25,6 @@ TLaneJob* TTimeDistinctGenericThread::AddJob() {
     TLaneJob& job = m_jobs.emplace_back(this);
     job.Holders.UseStore(&m_jobHolders);
     ++m_holders;
-    m_references.fetch_add(1, std::memory_order_acq_rel);
     return &job;
 }
 
@@ -42,7 +41,6 @@ void TTimeDistinctGenericThread::ReleaseWorker(TTimeDistinctGenericThread*& Work
     w->Terminate();
     w->OnDone = nullptr;
     w->Unhold();
-    w->Unreference();
 }
 
 void TTimeDistinctGenericThread::LetGo(TTimeDistinctGenericThread*& Worker) {
@@ -50,7 +48,6 @@ void TTimeDistinctGenericThread::LetGo(TTimeDistinctGenericThread*& Worker) {
     Worker = nullptr;
     if (!w) return;
     w->Unhold();
-    w->Unreference();
 }
 
 void TTimeDistinctGenericThread::ReleaseJob(TLaneJob*& Job) {
@@ -59,13 +56,14 @@ void TTimeDistinctGenericThread::ReleaseJob(TLaneJob*& Job) {
     if (!job || job->Released()) return;
     job->OnDone = nullptr;
     job->m_released.store(true, std::memory_order_release);
-    TTimeDistinctGenericThread* w = job->m_worker;
-    w->Unhold();
-    w->Unreference();
+    job->m_worker->Unhold();
 }
 
 void TTimeDistinctGenericThread::Unhold() {
-    if (--m_holders == 0) Terminate();
+    if (--m_holders > 0) return;
+    // Nobody wants a result any more.
+    Terminate();
+    Unreference();
 }
 
 void TTimeDistinctGenericThread::Unreference() {

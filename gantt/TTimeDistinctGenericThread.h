@@ -16,9 +16,10 @@
 // worker threads while the limits on the number of workers stay as they are.
 //
 // Parties holding a worker: its creator until ReleaseWorker or LetGo, each
-// job until ReleaseJob, and the pool from Resume until the run has ended and
-// every hand-back is decided. The last one to let go frees it, on whichever
-// thread that is, exactly once.
+// job until ReleaseJob (together one reference, counted on the window
+// thread), and the pool from Resume until the run has ended and every
+// hand-back is decided. The last one to let go frees it, on whichever thread
+// that is, exactly once.
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -121,14 +122,14 @@ private:
     // the worker must not be touched.
     bool HandBack(std::chrono::steady_clock::time_point Deadline);
     void Unreference();
-    // One holder fewer (window thread); when none is left before the run has
-    // ended, the computation is pointless and stops.
+    // One holder fewer (window thread); when none is left, the computation
+    // is pointless and stops, and the holders' reference goes.
     void Unhold();
 
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_done{false};
-    std::atomic<int> m_references{1};
-    int m_holders = 1; // the creator and the jobs; window thread only
+    std::atomic<int> m_references{1}; // the holders together, and the pool
+    int m_holders = 1;                // the creator and the jobs; window thread only
     bool m_suspended = true;
     bool m_handingBack = false; // the worker's own result has been decided
     size_t m_nextJob = 0;       // the next job to hand back
