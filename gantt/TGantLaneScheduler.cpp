@@ -12,7 +12,9 @@ namespace kv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto PassBudget = std::chrono::milliseconds(1);
+// Half a millisecond: a message of the deferred-call window may carry a
+// start pass and a hand-back pass together.
+constexpr auto PassBudget = std::chrono::microseconds(500);
 
 std::atomic<int64_t> g_longestPass{0};
 std::atomic<int64_t> g_totalPass{0};

@@ -32,6 +32,9 @@ bool AnyBetween(const std::multiset<TDateTime>& Values, TDateTime Low, TDateTime
 
 TLaneGapIndex::TLaneGapIndex(int Capacity) {
     while (m_size < std::max(Capacity, 1)) m_size *= 2;
+    // Lanes are never moved once opened: a row of thousands of mutually
+    // overlapping items opens thousands.
+    m_lanes.reserve(static_cast<size_t>(std::max(Capacity, 1)));
     m_tree.assign(static_cast<size_t>(2 * m_size), Node{Infinity, -Infinity, -Infinity});
 }
 

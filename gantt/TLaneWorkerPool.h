@@ -19,7 +19,9 @@ public:
     static void Submit(TTimeDistinctGenericThread* Worker);
     // Hands back the arrived workers until Budget is used up; a deferred call
     // continues with the rest. Window thread.
-    static void HandBackPass(std::chrono::nanoseconds Budget = std::chrono::milliseconds(1));
+    // Half a millisecond by default: a message of the deferred-call window may
+    // carry a start pass and a hand-back pass together.
+    static void HandBackPass(std::chrono::nanoseconds Budget = std::chrono::microseconds(500));
     // How many finished workers wait for their hand-back.
     static int Arrived();
     // The number of threads, 0 before the first use and after Shutdown.

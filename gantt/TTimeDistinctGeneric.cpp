@@ -259,7 +259,11 @@ void TTimeDistinctGeneric::ComputeGroup(const std::vector<int>& Members) {
             if (!std::isnan(h->Stop)) unplaced.Collect(countBefore(h->Stop, false), h->Stop, found);
         }
         for (int p : found) partners.push_back(byStart[static_cast<size_t>(p)]);
-        std::sort(partners.begin(), partners.end(), std::greater<int>());
+        // Found in start order, which is mostly the order of the items.
+        if (std::is_sorted(partners.begin(), partners.end()))
+            std::reverse(partners.begin(), partners.end());
+        else
+            std::sort(partners.begin(), partners.end(), std::greater<int>());
         partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
         for (int m : partners) {
             if (placed[static_cast<size_t>(m)]) continue;

@@ -11,9 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 #include "gantt/TGantLaneScheduler.h"
 #include "gantt/TGantRow.h"
 #include "gantt/TLaneWorkerPool.h"
+#include "gantt/TTimeDistinctGeneric.h"
 #include "gantt/TTimeDistinctGenericThread.h"
 #include "gantt/TkvGant_ComBasic.h"
 #include "paint/TDoLater.h"
@@ -45,7 +48,16 @@ struct Draws {
 // The longest stretch of each kind of work the window thread did.
 struct Stretches {
     Clock::duration lanes{0}, paint{0};
+    // The same counted in the window thread's own processor time, which a
+    // loaded machine's other processes do not stretch.
+    Clock::duration lanesCpu{0};
 };
+
+Clock::duration ThreadCpuTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
 
 // Wakes the window thread now and then, so that a wait for a message never
 // outlasts a finish that posts none (a worker freed on its own thread).
@@ -83,11 +95,13 @@ template <class F> Stretches PumpUntil(F Done) {
             continue;
         }
         auto t = Clock::now();
+        auto cpu = ThreadCpuTime();
         TranslateMessage(msg);
         DispatchMessage(msg);
         auto took = Clock::now() - t;
         Clock::duration& kind = msg.message == WM_PAINT ? longest.paint : longest.lanes;
         kind = std::max(kind, took);
+        if (msg.message != WM_PAINT) longest.lanesCpu = std::max(longest.lanesCpu, ThreadCpuTime() - cpu);
     }
     return longest;
 }
@@ -113,6 +127,17 @@ void OneRowOfOverlappingItems() {
     }
     std::sort(times.begin(), times.end());
     Metric("lanes_10000_overlapping_compute_ms", times[times.size() / 2]);
+    // The computation alone, without the wait for a worker thread.
+    std::vector<double> alone;
+    for (int round = 0; round < 5; ++round) {
+        TDistinctTimeHolderList holders;
+        for (int i = 0; i < n; ++i) holders.AddHolder("", static_cast<uint64_t>(i + 1), day0 + i / 1440.0, stop);
+        auto t = Clock::now();
+        TTimeDistinctGeneric(&holders).Compute();
+        alone.push_back(Ms(Clock::now() - t));
+    }
+    std::sort(alone.begin(), alone.end());
+    Metric("lanes_10000_overlapping_computation_alone_ms", alone[alone.size() / 2]);
 }
 
 struct Chart {
@@ -170,6 +195,7 @@ void ManyRows() {
     Metric("lanes_100000_rows_start_passes_total_ms", Ms(TGantLaneScheduler::TotalPassTime()));
     Metric("lanes_100000_rows_hand_back_passes_total_ms", Ms(TLaneWorkerPool::TotalPassTime()));
     Metric("lanes_100000_rows_longest_lane_message_ms", Ms(longest.lanes));
+    Metric("lanes_100000_rows_longest_lane_message_cpu_ms", Ms(longest.lanesCpu));
     Metric("lanes_100000_rows_longest_paint_ms", Ms(longest.paint));
 }
 
