@@ -96,8 +96,14 @@ void TLaneGapIndex::Update(int LaneIndex) {
     for (i /= 2; i >= 1; i /= 2) {
         const Node& a = m_tree[2 * i];
         const Node& b = m_tree[2 * i + 1];
-        m_tree[i] = Node{std::min(a.MinLastStop, b.MinLastStop), std::max(a.MaxFirstStart, b.MaxFirstStart),
-                         std::max(a.MaxGap, b.MaxGap)};
+        const Node merged{std::min(a.MinLastStop, b.MinLastStop), std::max(a.MaxFirstStart, b.MaxFirstStart),
+                          std::max(a.MaxGap, b.MaxGap)};
+        Node& node = m_tree[i];
+        // Nothing above changes either.
+        if (node.MinLastStop == merged.MinLastStop && node.MaxFirstStart == merged.MaxFirstStart &&
+            node.MaxGap == merged.MaxGap)
+            break;
+        node = merged;
     }
 }
 

@@ -127,12 +127,20 @@ void TTimeDistinctGeneric::Compute() {
         // Groups never collide with each other, so each is laid out alone;
         // they share the lane numbers, as a lane may hold holders of several
         // groups that overlap in time.
-        std::unordered_map<std::string, size_t> groupOf;
         std::vector<std::vector<int>> groups;
-        for (int i = 0; i < m_source->Count(); ++i) {
-            auto [it, added] = groupOf.emplace((*m_source)[i]->Group, groups.size());
-            if (added) groups.emplace_back();
-            groups[it->second].push_back(i);
+        const int n = m_source->Count();
+        bool oneGroup = true;
+        for (int i = 1; i < n && oneGroup; ++i) oneGroup = (*m_source)[i]->Group == (*m_source)[0]->Group;
+        if (oneGroup) {
+            groups.emplace_back(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) groups[0][static_cast<size_t>(i)] = i;
+        } else {
+            std::unordered_map<std::string, size_t> groupOf;
+            for (int i = 0; i < n; ++i) {
+                auto [it, added] = groupOf.emplace((*m_source)[i]->Group, groups.size());
+                if (added) groups.emplace_back();
+                groups[it->second].push_back(i);
+            }
         }
         for (const auto& members : groups) {
             if (Cancelled()) return;
