@@ -21,34 +21,6 @@ std::atomic<int64_t> g_totalPass{0};
 
 } // namespace
 
-void TGantRowChain::PushBack(TGantRow* Row) {
-    TGantRowLink& link = Row->*m_link;
-    if (link.Linked) return;
-    link.Linked = true;
-    link.Prev = m_last;
-    link.Next = nullptr;
-    (m_last ? (m_last->*m_link).Next : m_first) = Row;
-    m_last = Row;
-    ++m_count;
-}
-
-void TGantRowChain::Remove(TGantRow* Row) {
-    TGantRowLink& link = Row->*m_link;
-    if (!link.Linked) return;
-    (link.Prev ? (link.Prev->*m_link).Next : m_first) = link.Next;
-    (link.Next ? (link.Next->*m_link).Prev : m_last) = link.Prev;
-    link = TGantRowLink{};
-    --m_count;
-}
-
-TGantRow* TGantRowChain::PopFront() {
-    TGantRow* row = m_first;
-    if (row) Remove(row);
-    return row;
-}
-
-bool TGantRowChain::Contains(const TGantRow* Row) const { return (Row->*m_link).Linked; }
-
 TGantLaneScheduler::TGantLaneScheduler(TkvGant_ComBasic* Gantt)
     : m_gantt(Gantt), m_queued(&TGantRow::m_laneQueueLink), m_waiting(&TGantRow::m_laneWaitLink) {}
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "gantt/GantRowAutomation.h"
-#include "gantt/TGantLaneScheduler.h"
+#include "gantt/TGantRowChain.h"
 #include "model/ExposableIdentity.h"
 #include "model/TkvDataList2lev.h"
 #include "model/TkvExposable.h"

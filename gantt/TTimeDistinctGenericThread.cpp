@@ -3,6 +3,7 @@
 #include "gantt/LaneFailureReporter.h"
 #include "gantt/TLaneWorkerPool.h"
 #include "gantt/TTimeDistinctGeneric.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace kv {
 
@@ -22,6 +23,8 @@ void TTimeDistinctGenericThread::Resume() {
 }
 
 TLaneJob* TTimeDistinctGenericThread::AddJob() {
+    // The worker thread reads the jobs once it runs.
+    if (!m_suspended) throw Exception("A lane worker that runs takes no more jobs");
     TLaneJob& job = m_jobs.emplace_back(this);
     job.Holders.UseStore(&m_jobHolders);
     ++m_holders;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "gantt/TGantLaneScheduler.h"
 #include "gantt/TGantRow.h"
 #include "gantt/TGantRowList.h"
 #include "gantt/TkvDataEntity_GantTime.h"

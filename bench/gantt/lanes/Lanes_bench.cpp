@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -179,15 +178,10 @@ void ManyRows() {
     for (TkvDataEntity_Tree* node : chart.nodes) switched.push_back(chart.gant->RowList->FindRowFromTreeNode(node));
     TLaneWorkerPool::ResetLongestPass();
     TGantLaneScheduler::ResetLongestPass();
-    if (std::getenv("LANES_PAUSE")) {
-        std::fprintf(stderr, "go\n");
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-    }
     auto start = Clock::now();
     for (TGantRow* row : switched) row->SetCollisionDetect(true);
     auto switchedAt = Clock::now();
     Stretches longest = PumpUntil([&] { return TDoLater::Count() == 0 && chart.Settled(); });
-    if (std::getenv("LANES_PAUSE")) std::this_thread::sleep_for(std::chrono::seconds(3));
     Metric("lanes_100000_rows_switch_ms", Ms(switchedAt - start));
     Metric("lanes_100000_rows_all_applied_ms", Ms(Clock::now() - start));
     Metric("lanes_100000_rows_longest_start_pass_ms", Ms(TGantLaneScheduler::LongestPass()));
@@ -199,8 +193,14 @@ void ManyRows() {
     Metric("lanes_100000_rows_longest_paint_ms", Ms(longest.paint));
 }
 
-void ApplyOneLargeRow(int n, const char* name) {
+// With a handler, every item whose lane changes is asked about, and the
+// handler could delete any item: applying still walks the row once.
+void ApplyOneLargeRow(int n, const char* name, bool handler) {
     Chart chart;
+    long asked = 0;
+    if (handler)
+        chart.gant->OnCollisionDetected =
+            TOnCollisionDetected::Closure([&](TkvGant_ComBasic*, TkvDataEntity*, int) { ++asked; });
     TkvDataEntity_Tree* node = chart.gant->TreeView()->AddEntity(nullptr);
     const TDateTime day0 = EncodeDate(2024, 1, 1);
     chart.gant->BeginUpdate();
@@ -216,6 +216,7 @@ void ApplyOneLargeRow(int n, const char* name) {
     PumpUntil([&] { return TDoLater::Count() == 0 && chart.Settled(); });
     // The pass that handed the one result back is the application.
     Metric(name, Ms(TLaneWorkerPool::LongestPass()));
+    if (handler && asked != n) std::printf("handler asked %ld times, not %d\n", asked, n);
 }
 
 } // namespace
@@ -223,8 +224,10 @@ void ApplyOneLargeRow(int n, const char* name) {
 int main() {
     OneRowOfOverlappingItems();
     ManyRows();
-    ApplyOneLargeRow(10000, "lanes_apply_10000_items_ms");
-    ApplyOneLargeRow(100000, "lanes_apply_100000_items_ms");
+    ApplyOneLargeRow(10000, "lanes_apply_10000_items_ms", false);
+    ApplyOneLargeRow(100000, "lanes_apply_100000_items_ms", false);
+    ApplyOneLargeRow(10000, "lanes_apply_10000_items_with_handler_ms", true);
+    ApplyOneLargeRow(100000, "lanes_apply_100000_items_with_handler_ms", true);
     TLaneWorkerPool::Shutdown();
     return 0;
 }
