@@ -1,6 +1,8 @@
 // Lanes of overlapping time items: one row of 10,000 mutually overlapping
-// items computed on a worker; 100,000 rows of three items switched on at
-// once with the window thread pumping; and applying one large row's result.
+// items computed on a worker (and the computation alone); 100,000 rows of
+// three items switched on at once with the window thread running its message
+// loop, with the longest lane pass and the longest message; and applying one
+// large row's result, with and without a handler asked about every item.
 // Every figure is printed as "metric value".
 #include <algorithm>
 #include <atomic>
