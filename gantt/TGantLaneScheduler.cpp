@@ -27,8 +27,10 @@ TGantLaneScheduler::TGantLaneScheduler(TkvGant_ComBasic* Gantt)
 TGantLaneScheduler::~TGantLaneScheduler() {
     TDoLater::Cancel(TDoLaterHandler(this, &TGantLaneScheduler::Pass));
     if (m_open) TTimeDistinctGenericThread::ReleaseWorker(m_open);
-    while (TGantRow* row = m_queued.PopFront()) (void)row;
-    while (TGantRow* row = m_waiting.PopFront()) (void)row;
+    while (TGantRow* row = m_queued.PopFront())
+        (void)row;
+    while (TGantRow* row = m_waiting.PopFront())
+        (void)row;
 }
 
 void TGantLaneScheduler::Queue(TGantRow* Row) {
@@ -39,13 +41,21 @@ void TGantLaneScheduler::Queue(TGantRow* Row) {
     TDoLater::PostNextPass(TDoLaterHandler(this, &TGantLaneScheduler::Pass));
 }
 
-void TGantLaneScheduler::Unqueue(TGantRow* Row) { m_queued.Remove(Row); }
+void TGantLaneScheduler::Unqueue(TGantRow* Row) {
+    m_queued.Remove(Row);
+}
 
-bool TGantLaneScheduler::IsQueued(const TGantRow* Row) const { return m_queued.Contains(Row); }
+bool TGantLaneScheduler::IsQueued(const TGantRow* Row) const {
+    return m_queued.Contains(Row);
+}
 
-void TGantLaneScheduler::Wait(TGantRow* Row) { m_waiting.PushBack(Row); }
+void TGantLaneScheduler::Wait(TGantRow* Row) {
+    m_waiting.PushBack(Row);
+}
 
-void TGantLaneScheduler::Forget(TGantRow* Row) { m_waiting.Remove(Row); }
+void TGantLaneScheduler::Forget(TGantRow* Row) {
+    m_waiting.Remove(Row);
+}
 
 int TGantLaneScheduler::Room() const {
     return std::max(0, CreateBelow - TTimeDistinctGenericThread::WorkerCount()) * RowsPerWorker;
@@ -53,7 +63,8 @@ int TGantLaneScheduler::Room() const {
 
 TLaneJob* TGantLaneScheduler::NewJob(int Items) {
     const bool alone = !m_inPass || Items > HoldersPerWorker / 4;
-    if (m_open && (alone || m_open->JobCount() >= RowsPerWorker || m_openItems + Items > HoldersPerWorker)) Flush();
+    if (m_open && (alone || m_open->JobCount() >= RowsPerWorker || m_openItems + Items > HoldersPerWorker))
+        Flush();
     if (!m_open) {
         if (TTimeDistinctGenericThread::WorkerCount() >= CreateBelow) return nullptr;
         m_open = new TTimeDistinctGenericThread; // held through m_open until Flush
@@ -101,9 +112,13 @@ void TGantLaneScheduler::Pass(TObject*) {
     }
 }
 
-std::chrono::nanoseconds TGantLaneScheduler::LongestPass() { return std::chrono::nanoseconds(g_longestPass.load()); }
+std::chrono::nanoseconds TGantLaneScheduler::LongestPass() {
+    return std::chrono::nanoseconds(g_longestPass.load());
+}
 
-std::chrono::nanoseconds TGantLaneScheduler::TotalPassTime() { return std::chrono::nanoseconds(g_totalPass.load()); }
+std::chrono::nanoseconds TGantLaneScheduler::TotalPassTime() {
+    return std::chrono::nanoseconds(g_totalPass.load());
+}
 
 void TGantLaneScheduler::ResetLongestPass() {
     g_longestPass.store(0);

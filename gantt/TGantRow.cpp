@@ -5,7 +5,6 @@
 #include "gantt/TGantRowList.h"
 #include "gantt/TkvDataList_GantRow.h"
 #include "gantt/TkvGant_ComBasic.h"
-#include "paint/TDoLater.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kv {

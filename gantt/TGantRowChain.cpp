@@ -30,6 +30,8 @@ TGantRow* TGantRowChain::PopFront() {
     return row;
 }
 
-bool TGantRowChain::Contains(const TGantRow* Row) const { return (Row->*m_link).Linked; }
+bool TGantRowChain::Contains(const TGantRow* Row) const {
+    return (Row->*m_link).Linked;
+}
 
 } // namespace kv

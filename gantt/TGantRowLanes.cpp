@@ -23,13 +23,29 @@ namespace kv {
 
 namespace {
 
-// The row's items in layer order and index order, with their layer.
+// The row's items in layer order and index order, with their layer. The
+// items of a chunk are asked for from memory all at once before the first
+// is read: a load touches many rows' items for the first time, and waiting
+// for them one after another costs more than the rest of the work.
 template <class F> void ForEachItem(TkvDataList2lev* Lists, F Visit) {
     if (!Lists) return;
+    constexpr int Chunk = 16;
+    TkvDataEntity_GantTime* items[Chunk];
     for (int l = 0; l < Lists->Count(); ++l) {
         TkvDataList* layer = Lists->DataList(l);
-        for (int i = 0; layer && i < layer->Count(); ++i)
-            if (auto* item = static_cast<TkvDataEntity_GantTime*>(layer->GetItem(i))) Visit(l, item);
+        const int count = layer ? layer->Count() : 0;
+        for (int first = 0; first < count; first += Chunk) {
+            const int n = std::min(Chunk, count - first);
+            for (int k = 0; k < n; ++k) {
+                items[k] = static_cast<TkvDataEntity_GantTime*>(layer->GetItem(first + k));
+                if (items[k]) {
+                    __builtin_prefetch(items[k]);
+                    __builtin_prefetch(&items[k]->Start);
+                }
+            }
+            for (int k = 0; k < n; ++k)
+                if (items[k]) Visit(l, items[k]);
+        }
     }
 }
 
