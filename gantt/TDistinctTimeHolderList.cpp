@@ -11,11 +11,17 @@ TDistinctTimeHolderList::~TDistinctTimeHolderList() { Clear(); }
 TDistinctTimeHolder* TDistinctTimeHolderList::AddHolder(const std::string& Group, TDistinctTimeRef Ref,
                                                         TDateTime Start, TDateTime Stop) {
     m_ownsHolders = true;
-    auto holder = std::make_unique<TDistinctTimeHolder>();
-    holder->Start = Start;
-    holder->Stop = Stop == Start ? Start + 1.0 / SecsPerDay : Stop;
-    holder->Group = Group;
-    holder->Ref = Ref;
+    TDistinctTimeHolder h;
+    h.Start = Start;
+    h.Stop = Stop == Start ? Start + 1.0 / SecsPerDay : Stop;
+    h.Group = Group;
+    h.Ref = Ref;
+    if (m_store) {
+        TDistinctTimeHolder* holder = &m_store->emplace_back(std::move(h));
+        m_holders.push_back(holder);
+        return holder;
+    }
+    auto holder = std::make_unique<TDistinctTimeHolder>(std::move(h));
     m_holders.push_back(holder.get());
     return holder.release();
 }
@@ -27,7 +33,7 @@ TDistinctTimeHolder* TDistinctTimeHolderList::FindByRef(TDistinctTimeRef Ref) co
 }
 
 void TDistinctTimeHolderList::Clear() {
-    if (m_ownsHolders)
+    if (m_ownsHolders && !m_store)
         for (TDistinctTimeHolder* h : m_holders) delete h;
     m_holders.clear();
 }

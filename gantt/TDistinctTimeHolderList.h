@@ -1,6 +1,7 @@
 #pragma once
 // An ordered list of holders. A list filled by AddHolder owns its holders;
 // a list that merely groups holders of another list (a lane) frees nothing.
+#include <deque>
 #include <vector>
 
 #include "gantt/TDistinctTimeHolder.h"
@@ -19,6 +20,11 @@ public:
     TDistinctTimeHolder* AddHolder(const std::string& Group, TDistinctTimeRef Ref, TDateTime Start, TDateTime Stop);
     // Appends a holder of another list without taking it over.
     void Add(TDistinctTimeHolder* Holder) { m_holders.push_back(Holder); }
+    // Makes the holders AddHolder creates from now on live in Store, which
+    // outlives the list and frees them all at once: a worker serving many
+    // small rows allocates their holders in a few blocks instead of one each.
+    void UseStore(std::deque<TDistinctTimeHolder>* Store) { m_store = Store; }
+    void Reserve(int Count) { m_holders.reserve(static_cast<size_t>(Count)); }
     // The first holder standing for Ref, or nullptr. A linear search: callers
     // applying a whole result index the holders themselves.
     TDistinctTimeHolder* FindByRef(TDistinctTimeRef Ref) const;
@@ -32,6 +38,7 @@ public:
 
 private:
     std::vector<TDistinctTimeHolder*> m_holders;
+    std::deque<TDistinctTimeHolder>* m_store = nullptr; // not owned
     bool m_ownsHolders = false;
 };
 

@@ -5,7 +5,6 @@
 #include "gantt/TGantRowList.h"
 #include "gantt/TkvDataList_GantRow.h"
 #include "gantt/TkvGant_ComBasic.h"
-#include "paint/TDoLater.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kv {
@@ -103,15 +102,15 @@ void TGantRow::SetCollisionDetect(bool Value) {
 void TGantRow::ScheduleLaneUpdate() {
     // A row on its way out has nothing to lay out: its calls were cancelled.
     if (!m_collisionDetect || !Gantt || m_detaching) return;
-    TDoLater::Post(TDoLaterHandler(this, &TGantRow::ComputeLanes));
+    // The control's lane passes run the queued rows: one deferred call for
+    // any number of rows, cut into slices the host's messages run between.
+    Gantt->LaneScheduler().Queue(this);
 }
 
-bool TGantRow::LaneUpdateQueued() {
-    return TDoLater::IsQueued(TDoLaterHandler(this, &TGantRow::ComputeLanes), nullptr);
-}
+bool TGantRow::LaneUpdateQueued() { return Gantt && Gantt->LaneScheduler().IsQueued(this); }
 
 void TGantRow::CancelLaneUpdate() {
-    TDoLater::Cancel(TDoLaterHandler(this, &TGantRow::ComputeLanes));
+    if (Gantt) Gantt->LaneScheduler().Unqueue(this);
 }
 
 void TGantRow::Detach() {

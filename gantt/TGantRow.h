@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "gantt/GantRowAutomation.h"
+#include "gantt/TGantRowChain.h"
 #include "model/ExposableIdentity.h"
 #include "model/TkvDataList2lev.h"
 #include "model/TkvExposable.h"
@@ -26,6 +27,7 @@ class TkvDataEntity_Tree;
 class TkvDataList_GantRow;
 class TkvGant_ComBasic;
 class TObject;
+class TLaneJob;
 class TTimeDistinctGenericThread;
 
 class TGantRow : public TkvExposable {
@@ -71,15 +73,13 @@ public:
     // Queues ComputeLanes while CollisionDetect is on and the row is in a chart.
     void ScheduleLaneUpdate();
     void ComputeLanes(TObject* Param = nullptr);
-    // The hand-back of LaneWorker's result (its OnDone), on the window thread.
-    void ApplyLanes(TTimeDistinctGenericThread* Worker);
+    // The hand-back of the row's job (its OnDone), on the window thread.
+    void ApplyLanes(TLaneJob* Job);
     void StopLaneWorker();
     static void SetLaneWaiting(TGantRow* Row, bool Waiting);
-    TTimeDistinctGenericThread* LaneWorker() const { return m_laneWorker; }
-    // Gives a grid row the height its lanes need (the suggested height per
-    // lane times the lanes; 0 for its natural height). The column grid
-    // installs it; without one, grid rows keep their height.
-    static inline std::function<void(TGantRow* Row, int32_t Height)> GridRowHeightHook;
+    // The worker computing the row's lanes, and the row's share of it.
+    TTimeDistinctGenericThread* LaneWorker() const;
+    TLaneJob* LaneJob() const { return m_laneJob; }
     // A test hook run at the start of ComputeLanes and of ApplyLanes.
     static inline void (*TestHookLanes)() = nullptr;
     // Whether a ComputeLanes call waits.
@@ -120,12 +120,17 @@ protected:
     void* FindInterface(REFIID iid) override;
 
 private:
+    friend class TGantLaneScheduler;
     void CancelLaneUpdate();
+    // In grid mode, gives the row's grid row the height its lanes need.
+    void ApplyGridRowHeight(int32_t Lanes);
 
     int32_t m_drawLayerStart = 0;
     bool m_collisionDetect = false;
     bool m_detaching = false;
-    TTimeDistinctGenericThread* m_laneWorker = nullptr; // released, never freed, here
+    TLaneJob* m_laneJob = nullptr; // released, never freed, here
+    TGantRowLink m_laneQueueLink; // queued for ComputeLanes
+    TGantRowLink m_laneWaitLink;  // waiting for a worker
     ExposableIdentity m_identity{*this};
     GantRowAutomation<IGantRow> m_automation1{*this, *this};
     GantRowAutomation<IkvGantRow2> m_automation2{*this, *this};

@@ -32,6 +32,9 @@ bool AnyBetween(const std::multiset<TDateTime>& Values, TDateTime Low, TDateTime
 
 TLaneGapIndex::TLaneGapIndex(int Capacity) {
     while (m_size < std::max(Capacity, 1)) m_size *= 2;
+    // Lanes are never moved once opened: a row of thousands of mutually
+    // overlapping items opens thousands.
+    m_lanes.reserve(static_cast<size_t>(std::max(Capacity, 1)));
     m_tree.assign(static_cast<size_t>(2 * m_size), Node{Infinity, -Infinity, -Infinity});
 }
 
@@ -93,8 +96,14 @@ void TLaneGapIndex::Update(int LaneIndex) {
     for (i /= 2; i >= 1; i /= 2) {
         const Node& a = m_tree[2 * i];
         const Node& b = m_tree[2 * i + 1];
-        m_tree[i] = Node{std::min(a.MinLastStop, b.MinLastStop), std::max(a.MaxFirstStart, b.MaxFirstStart),
-                         std::max(a.MaxGap, b.MaxGap)};
+        const Node merged{std::min(a.MinLastStop, b.MinLastStop), std::max(a.MaxFirstStart, b.MaxFirstStart),
+                          std::max(a.MaxGap, b.MaxGap)};
+        Node& node = m_tree[i];
+        // Nothing above changes either.
+        if (node.MinLastStop == merged.MinLastStop && node.MaxFirstStart == merged.MaxFirstStart &&
+            node.MaxGap == merged.MaxGap)
+            break;
+        node = merged;
     }
 }
 

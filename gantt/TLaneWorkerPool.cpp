@@ -31,6 +31,10 @@ struct PoolState {
     std::deque<TTimeDistinctGenericThread*> ArrivedWorkers;
     std::atomic<bool> WakeRequested{false};
     std::atomic<int64_t> LongestPass{0};
+    std::atomic<int64_t> TotalPass{0};
+    // A hand-back pass runs: a row's handler that pumps messages must not
+    // start another one inside it. Window thread only.
+    bool InPass = false;
 };
 
 PoolState& State() {
@@ -108,24 +112,36 @@ void TLaneWorkerPool::Run(TTimeDistinctGenericThread* Worker) {
 
 void TLaneWorkerPool::HandBackPass(std::chrono::nanoseconds Budget) {
     PoolState& s = State();
+    if (s.InPass) {
+        TDoLater::PostNextPass(Continuation());
+        return;
+    }
+    s.InPass = true;
     s.WakeRequested.store(false, std::memory_order_release);
     const auto begin = Clock::now();
+    const auto deadline = Budget == std::chrono::nanoseconds::max() ? Clock::time_point::max() : begin + Budget;
     for (;;) {
         TTimeDistinctGenericThread* worker = nullptr;
         {
             std::lock_guard lock(s.ArrivedMutex);
             if (s.ArrivedWorkers.empty()) break;
             worker = s.ArrivedWorkers.front();
-            s.ArrivedWorkers.pop_front();
         }
-        worker->HandBack();
-        if (Clock::now() - begin >= Budget) {
-            std::lock_guard lock(s.ArrivedMutex);
-            if (!s.ArrivedWorkers.empty()) TDoLater::Post(Continuation());
+        // A worker serving many rows may be handed back over several passes;
+        // it stays at the front meanwhile, and only this thread takes it off.
+        bool finished = worker->HandBack(deadline);
+        std::lock_guard lock(s.ArrivedMutex);
+        if (finished) s.ArrivedWorkers.pop_front();
+        if (Clock::now() >= deadline) {
+            // The next pass of the deferred calls goes on, after the messages
+            // that wait now.
+            if (!s.ArrivedWorkers.empty()) TDoLater::PostNextPass(Continuation());
             break;
         }
     }
+    s.InPass = false;
     int64_t took = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - begin).count();
+    s.TotalPass.fetch_add(took);
     int64_t longest = s.LongestPass.load();
     while (took > longest && !s.LongestPass.compare_exchange_weak(longest, took)) {
     }
@@ -145,7 +161,12 @@ int TLaneWorkerPool::ThreadCount() {
 
 std::chrono::nanoseconds TLaneWorkerPool::LongestPass() { return std::chrono::nanoseconds(State().LongestPass.load()); }
 
-void TLaneWorkerPool::ResetLongestPass() { State().LongestPass.store(0); }
+std::chrono::nanoseconds TLaneWorkerPool::TotalPassTime() { return std::chrono::nanoseconds(State().TotalPass.load()); }
+
+void TLaneWorkerPool::ResetLongestPass() {
+    State().LongestPass.store(0);
+    State().TotalPass.store(0);
+}
 
 void TLaneWorkerPool::Shutdown() {
     PoolState& s = State();

@@ -93,22 +93,54 @@ void TTimeDistinctGeneric::AssignColumn(TDistinctTimeHolder* H) {
     H->SubCol = static_cast<int32_t>(m_columns.size());
 }
 
-bool TTimeDistinctGeneric::Cancelled() const { return Thread && Thread->Terminated(); }
+bool TTimeDistinctGeneric::Cancelled() const {
+    return (Thread && Thread->Terminated()) || (Job && Job->Released());
+}
+
+// Small rows (most rows hold a handful of items) are laid out faster by the
+// rule itself than by building the sweep's indexes.
+constexpr int PairwiseUpTo = 12;
+
+void TTimeDistinctGeneric::ComputePairwise() {
+    const int n = m_source->Count();
+    for (int i = n - 1; i >= 0; --i) {
+        TDistinctTimeHolder* a = (*m_source)[i];
+        for (int j = n - 1; j >= 0; --j) {
+            if (j == i) continue;
+            TDistinctTimeHolder* b = (*m_source)[j];
+            if (!Overlaps(a, b)) continue;
+            if (a->SubCol == 0) AssignColumn(a);
+            if (b->SubCol == 0) AssignColumn(b);
+        }
+    }
+}
 
 void TTimeDistinctGeneric::Compute() {
     try {
         if (auto hook = TestHookCompute.load()) hook();
         m_columns.clear();
         m_cancelled = false;
+        if (m_source->Count() <= PairwiseUpTo) {
+            if (!Cancelled()) ComputePairwise();
+            return;
+        }
         // Groups never collide with each other, so each is laid out alone;
         // they share the lane numbers, as a lane may hold holders of several
         // groups that overlap in time.
-        std::unordered_map<std::string, size_t> groupOf;
         std::vector<std::vector<int>> groups;
-        for (int i = 0; i < m_source->Count(); ++i) {
-            auto [it, added] = groupOf.emplace((*m_source)[i]->Group, groups.size());
-            if (added) groups.emplace_back();
-            groups[it->second].push_back(i);
+        const int n = m_source->Count();
+        bool oneGroup = true;
+        for (int i = 1; i < n && oneGroup; ++i) oneGroup = (*m_source)[i]->Group == (*m_source)[0]->Group;
+        if (oneGroup) {
+            groups.emplace_back(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) groups[0][static_cast<size_t>(i)] = i;
+        } else {
+            std::unordered_map<std::string, size_t> groupOf;
+            for (int i = 0; i < n; ++i) {
+                auto [it, added] = groupOf.emplace((*m_source)[i]->Group, groups.size());
+                if (added) groups.emplace_back();
+                groups[it->second].push_back(i);
+            }
         }
         for (const auto& members : groups) {
             if (Cancelled()) return;
@@ -235,7 +267,11 @@ void TTimeDistinctGeneric::ComputeGroup(const std::vector<int>& Members) {
             if (!std::isnan(h->Stop)) unplaced.Collect(countBefore(h->Stop, false), h->Stop, found);
         }
         for (int p : found) partners.push_back(byStart[static_cast<size_t>(p)]);
-        std::sort(partners.begin(), partners.end(), std::greater<int>());
+        // Found in start order, which is mostly the order of the items.
+        if (std::is_sorted(partners.begin(), partners.end()))
+            std::reverse(partners.begin(), partners.end());
+        else
+            std::sort(partners.begin(), partners.end(), std::greater<int>());
         partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
         for (int m : partners) {
             if (placed[static_cast<size_t>(m)]) continue;

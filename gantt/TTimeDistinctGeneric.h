@@ -14,6 +14,7 @@
 
 namespace kv {
 
+class TLaneJob;
 class TTimeDistinctGenericThread;
 
 class TTimeDistinctGeneric {
@@ -40,6 +41,9 @@ public:
 
     // Polled for cancellation; nullptr when the computation runs on its own.
     TTimeDistinctGenericThread* Thread = nullptr;
+    // The row's share of Thread this computation is for, also polled: a row
+    // that lets go of it stops it. nullptr when none.
+    const TLaneJob* Job = nullptr;
 
     // A test hook run at the start of every Compute, on the computing thread.
     static std::atomic<void (*)()> TestHookCompute;
@@ -47,6 +51,8 @@ public:
 private:
     bool Cancelled() const;
     void ComputeGroup(const std::vector<int>& Members);
+    // The plain rule itself, for rows so small that it is the fastest way.
+    void ComputePairwise();
 
     TDistinctTimeHolderList* m_source;
     std::vector<std::unique_ptr<TDistinctTimeHolderList>> m_columns;

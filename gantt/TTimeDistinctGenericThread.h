@@ -1,6 +1,6 @@
 #pragma once
-// A lane worker: computes the lanes of one holder list off the window thread
-// and hands the result back onto it.
+// A lane worker: computes the lanes of holder lists off the window thread
+// and hands the results back onto it.
 //
 // A worker is created suspended; its owner fills Holders, sets OnDone and
 // calls Resume. The computation then runs on one of a few shared threads
@@ -8,11 +8,21 @@
 // worker was released, the window thread runs OnDone with the worker, and
 // reads Holders there; the worker thread no longer touches them then.
 //
-// Two parties hold a worker: its owner until ReleaseWorker, and the pool
-// from Resume until the run has ended and the hand-back is decided. The last
-// one to let go frees it, on whichever thread that is, exactly once.
+// One worker may also serve several rows at once: while it is suspended,
+// each row adds a job of its own (its holders and its OnDone) and holds the
+// job until it lets go of it with ReleaseJob. The worker then computes each
+// job alone, hands back each one that is still held, and stops early once
+// nobody holds it any more. Many small rows thus share one round trip to the
+// worker threads while the limits on the number of workers stay as they are.
+//
+// Parties holding a worker: its creator until ReleaseWorker or LetGo, each
+// job until ReleaseJob (together one reference, counted on the window
+// thread), and the pool from Resume until the run has ended and every
+// hand-back is decided. The last one to let go frees it, on whichever thread
+// that is, exactly once.
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <string>
 
 #include "gantt/TDistinctTimeHolderList.h"
@@ -20,8 +30,34 @@
 
 namespace kv {
 
+class TLaneJob;
 class TTimeDistinctGenericThread;
 using TLaneWorkerDone = TMethod<void(TTimeDistinctGenericThread* Worker)>;
+using TLaneJobDone = TMethod<void(TLaneJob* Job)>;
+
+// One row's share of a worker: its holders, and what gets its result.
+class TLaneJob {
+public:
+    // Made by TTimeDistinctGenericThread::AddJob.
+    explicit TLaneJob(TTimeDistinctGenericThread* Worker) : m_worker(Worker) {}
+    TLaneJob(const TLaneJob&) = delete;
+    TLaneJob& operator=(const TLaneJob&) = delete;
+
+    // Filled while the worker is suspended; read back inside OnDone.
+    TDistinctTimeHolderList Holders;
+    // Run on the window thread with the job when its result is in. Window
+    // thread only.
+    TLaneJobDone OnDone;
+
+    TTimeDistinctGenericThread* Worker() const { return m_worker; }
+    // Let go of by its row: its result is thrown away.
+    bool Released() const { return m_released.load(std::memory_order_acquire); }
+
+private:
+    friend class TTimeDistinctGenericThread;
+    TTimeDistinctGenericThread* m_worker;
+    std::atomic<bool> m_released{false};
+};
 
 class TTimeDistinctGenericThread : public TObject {
 public:
@@ -45,9 +81,23 @@ public:
     // How long the computation took, from Resume to its result.
     std::chrono::nanoseconds ComputeTime() const { return m_computeTime; }
 
+    // A new job, held by the caller until ReleaseJob. Only while suspended.
+    // Window thread.
+    TLaneJob* AddJob();
+    int JobCount() const { return static_cast<int>(m_jobs.size()); }
+    // How many holders the worker's list and its jobs hold together.
+    int HolderCount() const;
+
     // Terminates Worker, forgets its OnDone and lets go of it; Worker becomes
-    // nullptr. Window thread only.
+    // nullptr. Its jobs get nothing either. Window thread only.
     static void ReleaseWorker(TTimeDistinctGenericThread*& Worker);
+    // The creator lets go of Worker without cancelling it: its jobs still get
+    // their results, and its own OnDone still runs. Worker becomes nullptr.
+    // Window thread only.
+    static void LetGo(TTimeDistinctGenericThread*& Worker);
+    // Forgets Job's OnDone and lets go of it; Job becomes nullptr. A worker
+    // that nobody holds any more stops computing. Window thread only.
+    static void ReleaseJob(TLaneJob*& Job);
     // The number of workers that exist.
     static int WorkerCount() { return s_workerCount.load(std::memory_order_acquire); }
 
@@ -67,14 +117,24 @@ private:
     // The computation, on a pool thread. Answers whether a result is to be
     // handed back.
     bool Execute();
-    // Decides the hand-back on the window thread.
-    void HandBack();
+    // Hands back on the window thread until Deadline has passed, at least
+    // one result; answers whether every result has been decided, after which
+    // the worker must not be touched.
+    bool HandBack(std::chrono::steady_clock::time_point Deadline);
     void Unreference();
+    // One holder fewer (window thread); when none is left, the computation
+    // is pointless and stops, and the holders' reference goes.
+    void Unhold();
 
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_done{false};
-    std::atomic<int> m_references{1};
+    std::atomic<int> m_references{1}; // the holders together, and the pool
+    int m_holders = 1;                // the creator and the jobs; window thread only
     bool m_suspended = true;
+    bool m_handingBack = false; // the worker's own result has been decided
+    size_t m_nextJob = 0;       // the next job to hand back
+    std::deque<TDistinctTimeHolder> m_jobHolders; // the jobs' holders; declared first, freed last
+    std::deque<TLaneJob> m_jobs;
     std::string m_failure;
     std::string m_workerFailure; // written by the worker, read after the hand-back
     std::chrono::steady_clock::time_point m_resumed;

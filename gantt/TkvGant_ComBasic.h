@@ -6,13 +6,13 @@
 // three-level list), the link list and the list controllers through which
 // every change of them reaches it.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
 
 #include "gantt/TDrawRect.h"
+#include "gantt/TGantLaneScheduler.h"
 #include "gantt/TGantRow.h"
 #include "gantt/TGantRowList.h"
 #include "gantt/TkvDataEntity_GantTime.h"
@@ -207,9 +207,8 @@ public:
     bool LanesWaiting = false;
     // Starts waiting rows, oldest first, as many as may get a worker.
     void ResumeWaitingLanes();
-    // Rows waiting for a worker, in the order they began to wait.
-    void QueueWaitingLanes(TGantRow* Row);
-    void ForgetWaitingLanes(TGantRow* Row);
+    // The rows queued for their lanes and the rows waiting for a worker.
+    TGantLaneScheduler& LaneScheduler();
 
     // ---- Tree scroll synchronisation ----
     void RequestScrollSync();
@@ -326,7 +325,7 @@ private:
     TDateTime m_scalerStartAtLastPaint = 0;
     int m_gridHeaderHeight = 0;
     bool m_destroying = false;
-    std::deque<TGantRow*> m_waitingLanes; // not owned: a row leaves before it goes
+    std::unique_ptr<TGantLaneScheduler> m_laneScheduler; // made on first use
     bool m_constructed = false;
     // The tree's scroll state at the last synchronisation.
     int m_syncMin = 0, m_syncMax = 0, m_syncPos = 0;

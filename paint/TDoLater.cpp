@@ -35,6 +35,8 @@ struct TDoLaterContainer {
     TDoLaterContainer* Next = nullptr;
     TDoLaterContainer* SamePrev = nullptr;
     TDoLaterContainer* SameNext = nullptr;
+    // Waits in the chain of calls left to the next pass.
+    bool NextPass = false;
 };
 
 size_t HashCall(const void* object, const void* param) {
@@ -93,6 +95,11 @@ struct DoLaterState {
     std::condition_variable RunningDone;
     TDoLaterContainer* First = nullptr;
     TDoLaterContainer* Last = nullptr;
+    // Calls left to the next pass; they join the queue when a pass ends.
+    TDoLaterContainer* NextFirst = nullptr;
+    TDoLaterContainer* NextLast = nullptr;
+    // Passes of RunQueue running now on the GUI thread (a handler may run one).
+    int Passes = 0;
     std::unordered_set<TDoLaterContainer*, CallHash, CallEqual> Waiting;
     std::unordered_map<TDoLaterHandler, HandlerChain, HandlerHash> ByHandler;
     TDoLaterWinPerThread Hidden;
@@ -114,9 +121,11 @@ DoLaterState& State() {
 }
 
 void Link(DoLaterState& s, TDoLaterContainer* c) {
-    c->Prev = s.Last;
-    (s.Last ? s.Last->Next : s.First) = c;
-    s.Last = c;
+    TDoLaterContainer*& first = c->NextPass ? s.NextFirst : s.First;
+    TDoLaterContainer*& last = c->NextPass ? s.NextLast : s.Last;
+    c->Prev = last;
+    (last ? last->Next : first) = c;
+    last = c;
     s.Waiting.insert(c);
     HandlerChain& chain = s.ByHandler[c->Handler];
     c->SamePrev = chain.Last;
@@ -125,8 +134,8 @@ void Link(DoLaterState& s, TDoLaterContainer* c) {
 }
 
 void Unlink(DoLaterState& s, TDoLaterContainer* c) {
-    (c->Prev ? c->Prev->Next : s.First) = c->Next;
-    (c->Next ? c->Next->Prev : s.Last) = c->Prev;
+    (c->Prev ? c->Prev->Next : (c->NextPass ? s.NextFirst : s.First)) = c->Next;
+    (c->Next ? c->Next->Prev : (c->NextPass ? s.NextLast : s.Last)) = c->Prev;
     s.Waiting.erase(c);
     auto it = s.ByHandler.find(c->Handler);
     if (it != s.ByHandler.end()) {
@@ -136,6 +145,17 @@ void Unlink(DoLaterState& s, TDoLaterContainer* c) {
         if (!chain.First) s.ByHandler.erase(it);
     }
     c->Prev = c->Next = c->SamePrev = c->SameNext = nullptr;
+}
+
+// Under QueueLock, when a pass ends: the calls left to the next pass join
+// the end of the queue.
+void JoinNextPass(DoLaterState& s) {
+    for (TDoLaterContainer* c = s.NextFirst; c; c = c->Next) c->NextPass = false;
+    if (!s.NextFirst) return;
+    s.NextFirst->Prev = s.Last;
+    (s.Last ? s.Last->Next : s.First) = s.NextFirst;
+    s.Last = s.NextLast;
+    s.NextFirst = s.NextLast = nullptr;
 }
 
 // Under QueueLock: make sure a run message is on its way to the window.
@@ -231,16 +251,26 @@ LoadTimeSetUp g_setUp;
 
 } // namespace
 
-void TDoLater::Post(const TDoLaterHandler& Handler, TObject* Param) {
+namespace {
+
+void PostCall(const TDoLaterHandler& Handler, TObject* Param, bool NextPass) {
     if (!Handler) throw EInvalidArgument("Deferred call without a handler");
     DoLaterState& s = State();
     if (!s.HasWindow.load(std::memory_order_relaxed)) EnsureWindow(s);
     std::lock_guard lock(s.QueueLock);
     if (s.Waiting.find(CallProbe{&Handler, Param}) != s.Waiting.end()) return;
     auto* c = new TDoLaterContainer{Handler, Param};
+    // Only the thread running a pass can be inside one.
+    c->NextPass = NextPass && s.Passes > 0 && s.RunningThread == std::this_thread::get_id();
     Link(s, c);
     RequestRun(s);
 }
+
+} // namespace
+
+void TDoLater::Post(const TDoLaterHandler& Handler, TObject* Param) { PostCall(Handler, Param, false); }
+
+void TDoLater::PostNextPass(const TDoLaterHandler& Handler, TObject* Param) { PostCall(Handler, Param, true); }
 
 void TDoLater::Cancel(const TDoLaterHandler& Handler) {
     DoLaterState& s = State();
@@ -272,11 +302,22 @@ bool TDoLater::IsQueued(const TDoLaterHandler& Handler, TObject* Param) {
 void TDoLater::RunQueue() {
     DoLaterState& s = State();
     std::exception_ptr failure;
+    {
+        std::lock_guard lock(s.QueueLock);
+        ++s.Passes;
+        s.RunningThread = std::this_thread::get_id();
+    }
     for (;;) {
         std::unique_ptr<TDoLaterContainer> running;
         {
             std::lock_guard lock(s.QueueLock);
-            if (!s.First) break;
+            if (!s.First) {
+                if (--s.Passes == 0) {
+                    JoinNextPass(s);
+                    RequestRun(s);
+                }
+                break;
+            }
             running.reset(s.First);
             // Out of the queue before it runs: an identical post from its
             // handler queues a new call, and Cancel cannot free it under the call.

@@ -26,6 +26,10 @@ public:
     // running does not count as waiting: its handler may queue itself again.
     // Throws EInvalidArgument for an unassigned handler.
     static void Post(const TDoLaterHandler& Handler, TObject* Param = nullptr);
+    // Like Post, but a pass of the queue that is running now leaves the call
+    // to the next pass, so that work cut into slices lets the message loop
+    // run between them. Outside a pass it is Post.
+    static void PostNextPass(const TDoLaterHandler& Handler, TObject* Param = nullptr);
     // Removes every waiting call of Handler, whatever its Param. The call that
     // is running is not waiting and stays. Any thread; on another thread than
     // the one running a call of Handler, it returns once that call is done, so

@@ -1,6 +1,7 @@
 // A row's lanes computed by the workers and applied on the window thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "gantt/LaneFailureReporter.h"
+#include "gantt/TGantLaneScheduler.h"
 #include "gantt/TGantRow.h"
 #include "gantt/TTimeDistinctGenericThread.h"
 #include "platform/rtl/Exceptions.h"
@@ -188,6 +190,78 @@ TEST_F(RowLanes, FailuresAreReportedAndTheLanesKept) {
     EXPECT_EQ(row->SubColCount, 2);
 }
 
+// A handler may push changes of the item it is asked about: the row is then
+// computed again, and settles once no lane changes any more.
+TEST_F(RowLanes, AHandlerThatPushesChangesLetsTheRowSettle) {
+    auto* a = At(8, 10);
+    auto* b = At(9, 11);
+    int calls = 0;
+    gant->OnCollisionDetected = TOnCollisionDetected::Closure([&](TkvGant_ComBasic*, TkvDataEntity* e, int) {
+        ++calls;
+        e->DoInfoPush();
+    });
+    RowOf(node)->SetCollisionDetect(true);
+    Settle();
+    EXPECT_EQ(a->SubCol, 2);
+    EXPECT_EQ(b->SubCol, 1);
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(RowOf(node)->LaneUpdateQueued());
+}
+
+// Items deleted by the handler, ahead of the walk or the one asked about,
+// are neither asked about nor given a lane; the others still get theirs.
+TEST_F(RowLanes, ItemsAHandlerDeletesAreLeftOutOfTheWalk) {
+    std::vector<TkvDataEntity_GantTime*> items;
+    for (int k = 0; k < 6; ++k) items.push_back(At(8 + 0.1 * k, 12));
+    std::vector<TkvDataEntity*> asked, gone;
+    gant->OnCollisionDetected = TOnCollisionDetected::Closure([&](TkvGant_ComBasic*, TkvDataEntity* e, int) {
+        asked.push_back(e);
+        for (int k : {2, 3})
+            if (((e == items[1] && k == 2) || (e == items[3] && k == 3)) &&
+                std::find(gone.begin(), gone.end(), items[k]) == gone.end()) {
+                items[k]->GetOwner()->Remove(items[k]);
+                gone.push_back(items[k]);
+            }
+    });
+    RowOf(node)->SetCollisionDetect(true);
+    Settle();
+    // The deletions queue another computation; the first one asked about these.
+    asked.resize(std::min<size_t>(asked.size(), 5));
+    EXPECT_EQ(asked, (std::vector<TkvDataEntity*>{items[0], items[1], items[3], items[4], items[5]}));
+    EXPECT_EQ(gone.size(), 2u);
+    for (int k : {0, 1, 4, 5}) EXPECT_GT(items[k]->SubCol, 0) << k;
+    EXPECT_EQ(RowOf(node)->SubColCount, 4);
+}
+
+// Many rows asked for at once share a few workers, and every row gets its lanes.
+TEST_F(RowLanes, RowsOfOnePassShareWorkers) {
+    std::vector<TkvDataEntity_Tree*> nodes;
+    std::vector<TkvDataEntity_GantTime*> firsts;
+    for (int r = 0; r < 300; ++r) {
+        nodes.push_back(Node());
+        firsts.push_back(Item(nodes.back(), 8 * Hour, 10 * Hour));
+        Item(nodes.back(), 9 * Hour, 11 * Hour);
+    }
+    for (auto* n : nodes) RowOf(n)->SetCollisionDetect(true);
+    int most = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto settled = [&] {
+        for (auto* n : nodes)
+            if (RowOf(n)->LaneWorker() || RowOf(n)->LaneUpdateQueued()) return false;
+        return true;
+    };
+    while (!settled() && std::chrono::steady_clock::now() < end) {
+        TDoLater::RunQueue();
+        most = std::max(most, TTimeDistinctGenericThread::WorkerCount());
+        CheckSynchronize();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_TRUE(settled());
+    EXPECT_LT(most, 50);
+    for (auto* item : firsts) EXPECT_EQ(item->SubCol, 2);
+    EXPECT_EQ(TTimeDistinctGenericThread::WorkerCount(), 0);
+}
+
 } // namespace
 } // namespace kv::test
 
@@ -329,6 +403,69 @@ TEST_F(RowLanes, AFailureWhileApplyingIsReportedAndTheLanesKept) {
     EXPECT_EQ(reported[0], "TimeDistinctThreadDone:apply");
     EXPECT_EQ(a->SubCol, 0);
     EXPECT_EQ(row->SubColCount, 2);
+}
+
+// A row switched off while its lanes are computed shows none when the
+// result comes back.
+TEST_F(RowLaneHandBack, ARowSwitchedOffMeanwhileTakesNoLanes) {
+    auto* a = At(8, 10);
+    At(9, 11);
+    TGantRow* row = RowOf(node);
+    Close();
+    row->SetCollisionDetect(true);
+    TDoLater::RunQueue();
+    AwaitHeld();
+    row->SetCollisionDetect(false);
+    Open();
+    Settle();
+    EXPECT_EQ(a->SubCol, 0);
+    EXPECT_EQ(row->SubColCount, 0);
+}
+
+// Rows sharing a worker: one of them is computed again while the shared
+// worker is held before its hand-back. The others get the shared result, and
+// that row only its second one.
+TEST_F(RowLaneHandBack, ARowComputedAgainLeavesItsSharedWorkerToTheOthers) {
+    TkvDataEntity_Tree* other = Node(nullptr, "other");
+    auto* a = At(8, 10);
+    auto* b = At(9, 11);
+    auto* c = Item(other, 8 * Hour, 10 * Hour);
+    Item(other, 9 * Hour, 11 * Hour);
+    TGantRow* row = RowOf(node);
+    Close();
+    row->SetCollisionDetect(true);
+    RowOf(other)->SetCollisionDetect(true);
+    TDoLater::RunQueue();
+    AwaitHeld();
+    ASSERT_EQ(row->LaneWorker(), RowOf(other)->LaneWorker());
+    b->Start = Day0 + 12 * Hour;
+    b->Stop = Day0 + 13 * Hour;
+    Open();
+    row->ComputeLanes();
+    Settle();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (c->SubCol == 0 && std::chrono::steady_clock::now() < end) {
+        CheckSynchronize();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    EXPECT_EQ(c->SubCol, 2);
+    EXPECT_EQ(a->SubCol, 0);
+    EXPECT_EQ(b->SubCol, 0);
+    EXPECT_EQ(TTimeDistinctGenericThread::WorkerCount(), 0);
+}
+
+// A waiting row that goes leaves the queue of waiting rows.
+TEST_F(RowLanes, AWaitingRowThatGoesIsForgotten) {
+    for (int i = 0; i < 50; ++i) held.push_back(new TTimeDistinctGenericThread);
+    TkvDataEntity_Tree* other = Node(nullptr, "other");
+    Item(other, 8 * Hour, 10 * Hour);
+    Item(other, 9 * Hour, 11 * Hour);
+    RowOf(other)->SetCollisionDetect(true);
+    TDoLater::RunQueue();
+    EXPECT_TRUE(RowOf(other)->LaneWaiting);
+    EXPECT_EQ(gant->LaneScheduler().WaitingCount(), 1);
+    gant->TreeView()->RemoveEntity(other);
+    EXPECT_EQ(gant->LaneScheduler().WaitingCount(), 0);
 }
 
 } // namespace

@@ -222,5 +222,46 @@ TEST_F(LaneWorkers, AStormOfWorkersLeavesNothingBehind) {
     EXPECT_EQ(TTimeDistinctGenericThread::WorkerCount(), 0);
 }
 
+// Workers shared by many jobs: jobs are let go of while their worker
+// computes or waits to hand back, and jobs of the same rows join new
+// workers. Only jobs still held get a result, each exactly once, and the
+// last hold on a worker frees it.
+TEST_F(LaneWorkers, SharedWorkersDeliverOnlyToTheJobsStillHeld) {
+    constexpr int Rows = 60;
+    std::vector<TLaneJob*> jobs(Rows, nullptr);
+    std::vector<int> results(Rows, 0);
+    std::atomic<int> stale{0};
+    auto start = [&](int first, int last) {
+        auto* w = new TTimeDistinctGenericThread;
+        for (int r = first; r < last; ++r) {
+            TTimeDistinctGenericThread::ReleaseJob(jobs[static_cast<size_t>(r)]);
+            TLaneJob* job = w->AddJob();
+            for (int i = 0; i < 20 + r; ++i)
+                job->Holders.AddHolder("", static_cast<uint64_t>(i + 1), i * 0.1, i * 0.1 + 0.35);
+            job->OnDone = TLaneJobDone::Closure([&, r](TLaneJob* done) {
+                if (jobs[static_cast<size_t>(r)] != done) ++stale;
+                EXPECT_EQ(done->Holders[0]->SubCol > 0, true);
+                ++results[static_cast<size_t>(r)];
+                TTimeDistinctGenericThread::ReleaseJob(jobs[static_cast<size_t>(r)]);
+            });
+            jobs[static_cast<size_t>(r)] = job;
+        }
+        w->Resume();
+        TTimeDistinctGenericThread::LetGo(w);
+    };
+    for (int round = 0; round < 20; ++round) {
+        start(0, Rows / 2);
+        start(Rows / 2, Rows);
+        // Some rows are asked for again at once, some let go.
+        start(round % 7, round % 7 + 5);
+        for (int r = round % 5; r < Rows; r += 9) TTimeDistinctGenericThread::ReleaseJob(jobs[static_cast<size_t>(r)]);
+        CheckSynchronize();
+        TDoLater::RunQueue();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return TTimeDistinctGenericThread::WorkerCount() == 0; }));
+    EXPECT_EQ(stale.load(), 0);
+    for (TLaneJob* job : jobs) EXPECT_EQ(job, nullptr);
+}
+
 } // namespace
 } // namespace kv

@@ -2,6 +2,13 @@
 // their grid row's band, and the grid's scrolling carries the items along.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "gantt/TTimeDistinctGenericThread.h"
+#include "platform/win/Synchronize.h"
+
 #include "grid/TkvGridTree.h"
 #include "tests/gantt/GantFixture.h"
 
@@ -168,6 +175,41 @@ TEST_F(GantGridTest, BackToTreeModeTheGridRowsLoseTheirRectangles) {
     Paint();
     EXPECT_EQ(gant->ItemRect(item).Top, -1);
     EXPECT_FALSE(grid->Visible());
+}
+
+// A row whose items need three lanes asks its grid row for three lanes'
+// height; once they need none, the row goes back to the height its cells give it.
+TEST_F(GantGridTest, LanesMakeTheGridRowAsHighAsTheyNeed) {
+    TkvDataEntity_GridTreeNode* node = GridNode();
+    GridNode();
+    Headless::Pump();
+    grid->LayOutNow();
+    const int natural = grid->RowHeight(node->RowItem->Index());
+    std::vector<TkvDataEntity_GantTime*> items{Item(node, 1, 4), Item(node, 2, 5), Item(node, 3, 6)};
+    TGantRow* row = RowOf(node);
+    row->IncreaseRowHeightOnCollision = true;
+    row->IncreaseRowHeightOnCollision_SuggestedHeightPerItem = 20;
+    auto settle = [&] {
+        for (int i = 0; i < 5000 && (row->LaneWorker() || row->LaneUpdateQueued()); ++i) {
+            CheckSynchronize();
+            TDoLater::RunQueue();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        Headless::Pump();
+        grid->LayOutNow();
+    };
+    row->SetCollisionDetect(true);
+    settle();
+    EXPECT_EQ(row->SubColCount, 3);
+    EXPECT_EQ(grid->RowHeight(node->RowItem->Index()), 60);
+    for (int k = 0; k < 3; ++k) {
+        items[k]->Start = Day0 + 10 * k;
+        items[k]->Stop = Day0 + 10 * k + 1;
+    }
+    row->ScheduleLaneUpdate();
+    settle();
+    EXPECT_EQ(row->SubColCount, 0);
+    EXPECT_EQ(grid->RowHeight(node->RowItem->Index()), natural);
 }
 
 } // namespace

@@ -137,6 +137,40 @@ TEST_F(TDoLaterTest, APostFromAHandlerRunsInTheSamePassAfterTheWaitingCalls) {
     EXPECT_EQ(TDoLater::Count(), 0u);
 }
 
+// Work cut into slices: each slice runs in its own pass, so the message loop
+// runs between them, and the slice's continuation still merges and cancels
+// like any waiting call.
+TEST_F(TDoLaterTest, ACallLeftToTheNextPassWaitsForItAndStaysCancellable) {
+    Recorder r(log);
+    Scripted s;
+    int slices = 0;
+    s.body = [&](TObject*) {
+        log.push_back("slice");
+        TDoLater::Post(r.OnCall(), &A);
+        if (++slices < 3) {
+            TDoLater::PostNextPass(s.OnCall(), nullptr);
+            TDoLater::PostNextPass(s.OnCall(), nullptr);
+            EXPECT_TRUE(TDoLater::IsQueued(s.OnCall(), nullptr));
+        }
+    };
+    // Outside a pass it is an ordinary post.
+    TDoLater::PostNextPass(s.OnCall(), nullptr);
+    TDoLater::RunQueue();
+    EXPECT_EQ(log, (std::vector<std::string>{"slice", "r:A"}));
+    EXPECT_EQ(TDoLater::Count(), 1u);
+    // The message loop's own run message carries the next slice.
+    Headless::Pump();
+    EXPECT_EQ(slices, 3);
+    log.clear();
+    slices = 0;
+    TDoLater::Post(s.OnCall(), nullptr);
+    TDoLater::RunQueue();
+    TDoLater::Cancel(s.OnCall());
+    TDoLater::RunQueue();
+    EXPECT_EQ(slices, 1);
+    EXPECT_EQ(TDoLater::Count(), 0u);
+}
+
 TEST_F(TDoLaterTest, ARunningCallIsNotWaitingSoItsOwnIdenticalPostQueuesANewOne) {
     Scripted s;
     int runs = 0;

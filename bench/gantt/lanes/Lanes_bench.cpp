@@ -1,21 +1,30 @@
 // Lanes of overlapping time items: one row of 10,000 mutually overlapping
-// items computed on a worker; 100,000 rows of three items switched on at
-// once with the window thread pumping; and applying one large row's result.
+// items computed on a worker (and the computation alone); 100,000 rows of
+// three items switched on at once with the window thread running its message
+// loop, with the longest lane pass and the longest message; and applying one
+// large row's result, with and without a handler asked about every item.
 // Every figure is printed as "metric value".
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
+#include <time.h>
+
+#include "gantt/TGantLaneScheduler.h"
 #include "gantt/TGantRow.h"
 #include "gantt/TLaneWorkerPool.h"
+#include "gantt/TTimeDistinctGeneric.h"
 #include "gantt/TTimeDistinctGenericThread.h"
 #include "gantt/TkvGant_ComBasic.h"
 #include "paint/TDoLater.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/TForm.h"
 #include "platform/win/Headless.h"
+#include "platform/win/MessageApi.h"
 #include "platform/win/Synchronize.h"
 
 using namespace kv;
@@ -39,24 +48,61 @@ struct Draws {
 
 // The longest stretch of each kind of work the window thread did.
 struct Stretches {
-    Clock::duration handBack{0}, deferred{0}, messages{0};
+    Clock::duration lanes{0}, paint{0};
+    // The same counted in the window thread's own processor time, which a
+    // loaded machine's other processes do not stretch.
+    Clock::duration lanesCpu{0};
 };
 
-// The window thread's loop: hand-backs, deferred calls (the rows' lane
-// starts among them) and window messages (paints among them).
+Clock::duration ThreadCpuTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// Wakes the window thread now and then, so that a wait for a message never
+// outlasts a finish that posts none (a worker freed on its own thread).
+class Ticker {
+public:
+    Ticker()
+        : m_thread([this] {
+              while (!m_stop.load()) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  if (HWND w = TDoLater::Window()) PostMessage(w, WM_NULL);
+              }
+          }) {}
+    ~Ticker() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The window thread's message loop, as a host runs it: it waits while
+// nothing is to do, and each message it dispatches is one stretch during
+// which the host can do nothing else. Lane starts and hand-backs come as the
+// deferred-call window's messages; paints as WM_PAINT.
 template <class F> Stretches PumpUntil(F Done) {
+    Ticker ticker;
     Stretches longest;
     auto end = Clock::now() + std::chrono::seconds(120);
+    MSG msg{};
     while (!Done() && Clock::now() < end) {
+        if (!PeekMessage(msg)) {
+            WaitMessage();
+            continue;
+        }
         auto t = Clock::now();
-        CheckSynchronize();
-        longest.handBack = std::max(longest.handBack, Clock::now() - t);
-        t = Clock::now();
-        TDoLater::RunQueue();
-        longest.deferred = std::max(longest.deferred, Clock::now() - t);
-        t = Clock::now();
-        Headless::Pump();
-        longest.messages = std::max(longest.messages, Clock::now() - t);
+        auto cpu = ThreadCpuTime();
+        TranslateMessage(msg);
+        DispatchMessage(msg);
+        auto took = Clock::now() - t;
+        Clock::duration& kind = msg.message == WM_PAINT ? longest.paint : longest.lanes;
+        kind = std::max(kind, took);
+        if (msg.message != WM_PAINT) longest.lanesCpu = std::max(longest.lanesCpu, ThreadCpuTime() - cpu);
     }
     return longest;
 }
@@ -82,6 +128,17 @@ void OneRowOfOverlappingItems() {
     }
     std::sort(times.begin(), times.end());
     Metric("lanes_10000_overlapping_compute_ms", times[times.size() / 2]);
+    // The computation alone, without the wait for a worker thread.
+    std::vector<double> alone;
+    for (int round = 0; round < 5; ++round) {
+        TDistinctTimeHolderList holders;
+        for (int i = 0; i < n; ++i) holders.AddHolder("", static_cast<uint64_t>(i + 1), day0 + i / 1440.0, stop);
+        auto t = Clock::now();
+        TTimeDistinctGeneric(&holders).Compute();
+        alone.push_back(Ms(Clock::now() - t));
+    }
+    std::sort(alone.begin(), alone.end());
+    Metric("lanes_10000_overlapping_computation_alone_ms", alone[alone.size() / 2]);
 }
 
 struct Chart {
@@ -119,21 +176,33 @@ void ManyRows() {
     }
     chart.gant->EndUpdate();
     PumpUntil([] { return TDoLater::Count() == 0; });
+    std::vector<TGantRow*> switched;
+    for (TkvDataEntity_Tree* node : chart.nodes) switched.push_back(chart.gant->RowList->FindRowFromTreeNode(node));
     TLaneWorkerPool::ResetLongestPass();
+    TGantLaneScheduler::ResetLongestPass();
     auto start = Clock::now();
-    for (TkvDataEntity_Tree* node : chart.nodes) chart.gant->RowList->FindRowFromTreeNode(node)->SetCollisionDetect(true);
-    auto switched = Clock::now();
+    for (TGantRow* row : switched) row->SetCollisionDetect(true);
+    auto switchedAt = Clock::now();
     Stretches longest = PumpUntil([&] { return TDoLater::Count() == 0 && chart.Settled(); });
-    Metric("lanes_100000_rows_switch_ms", Ms(switched - start));
+    Metric("lanes_100000_rows_switch_ms", Ms(switchedAt - start));
     Metric("lanes_100000_rows_all_applied_ms", Ms(Clock::now() - start));
-    Metric("lanes_100000_rows_longest_hand_back_ms", Ms(longest.handBack));
-    Metric("lanes_100000_rows_longest_deferred_calls_ms", Ms(longest.deferred));
-    Metric("lanes_100000_rows_longest_messages_ms", Ms(longest.messages));
+    Metric("lanes_100000_rows_longest_start_pass_ms", Ms(TGantLaneScheduler::LongestPass()));
     Metric("lanes_100000_rows_longest_hand_back_pass_ms", Ms(TLaneWorkerPool::LongestPass()));
+    Metric("lanes_100000_rows_start_passes_total_ms", Ms(TGantLaneScheduler::TotalPassTime()));
+    Metric("lanes_100000_rows_hand_back_passes_total_ms", Ms(TLaneWorkerPool::TotalPassTime()));
+    Metric("lanes_100000_rows_longest_lane_message_ms", Ms(longest.lanes));
+    Metric("lanes_100000_rows_longest_lane_message_cpu_ms", Ms(longest.lanesCpu));
+    Metric("lanes_100000_rows_longest_paint_ms", Ms(longest.paint));
 }
 
-void ApplyOneLargeRow(int n, const char* name) {
+// With a handler, every item whose lane changes is asked about, and the
+// handler could delete any item: applying still walks the row once.
+void ApplyOneLargeRow(int n, const char* name, bool handler) {
     Chart chart;
+    long asked = 0;
+    if (handler)
+        chart.gant->OnCollisionDetected =
+            TOnCollisionDetected::Closure([&](TkvGant_ComBasic*, TkvDataEntity*, int) { ++asked; });
     TkvDataEntity_Tree* node = chart.gant->TreeView()->AddEntity(nullptr);
     const TDateTime day0 = EncodeDate(2024, 1, 1);
     chart.gant->BeginUpdate();
@@ -149,6 +218,7 @@ void ApplyOneLargeRow(int n, const char* name) {
     PumpUntil([&] { return TDoLater::Count() == 0 && chart.Settled(); });
     // The pass that handed the one result back is the application.
     Metric(name, Ms(TLaneWorkerPool::LongestPass()));
+    if (handler && asked != n) std::printf("handler asked %ld times, not %d\n", asked, n);
 }
 
 } // namespace
@@ -156,8 +226,10 @@ void ApplyOneLargeRow(int n, const char* name) {
 int main() {
     OneRowOfOverlappingItems();
     ManyRows();
-    ApplyOneLargeRow(10000, "lanes_apply_10000_items_ms");
-    ApplyOneLargeRow(100000, "lanes_apply_100000_items_ms");
+    ApplyOneLargeRow(10000, "lanes_apply_10000_items_ms", false);
+    ApplyOneLargeRow(100000, "lanes_apply_100000_items_ms", false);
+    ApplyOneLargeRow(10000, "lanes_apply_10000_items_with_handler_ms", true);
+    ApplyOneLargeRow(100000, "lanes_apply_100000_items_with_handler_ms", true);
     TLaneWorkerPool::Shutdown();
     return 0;
 }
