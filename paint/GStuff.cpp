@@ -92,9 +92,9 @@ void GStuff::DrawGradientBar(TCanvas& Canvas, const TRect& Rect, TColor Color) {
     }
 }
 
-void GStuff::DrawCornerHandles(TCanvas& Canvas, const TRect& Rect) {
+void GStuff::DrawCornerHandles(TCanvas& Canvas, const TRect& Rect, TColor Color) {
     constexpr int s = kHandleSize;
-    Canvas.Brush().SetColor(clBlack);
+    Canvas.Brush().SetColor(Color);
     Canvas.Brush().SetStyle(bsSolid);
     Canvas.FillRect({Rect.Left, Rect.Top, Rect.Left + s, Rect.Top + s});
     Canvas.FillRect({Rect.Right - s, Rect.Top, Rect.Right, Rect.Top + s});
