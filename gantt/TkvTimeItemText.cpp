@@ -99,6 +99,13 @@ TkvTimeItemText* TkvTimeItemTextCollection::Items(int Index) const {
 }
 
 void TkvTimeItemTextCollection::Draw(const TRect& T, TCanvas& Canvas, double ScaleX, double ScaleY) {
+    // Texts have no background. The brush is made clear once for all of
+    // them (each change of style makes the canvas a new brush) and given
+    // back however the drawing ends.
+    const TBrushStyle brushStyle = Canvas.Brush().Style();
+    OnExit restoreBrush([&] {
+        if (Canvas.Brush().Style() != brushStyle) Canvas.Brush().SetStyle(brushStyle);
+    });
     // A font handler may add or delete texts of this very item: walk by index.
     for (size_t i = 0; i < m_items.size(); ++i)
         DrawOne(*m_items[i], T, Canvas, ScaleX, ScaleY);
@@ -124,24 +131,13 @@ void TkvTimeItemTextCollection::DrawOne(const TkvTimeItemText& Text, const TRect
     const TRect C{static_cast<int>(h.At), static_cast<int>(v.At), static_cast<int>(right),
                   static_cast<int>(bottom)};
 
-    const TBrushStyle brushStyle = Canvas.Brush().Style();
-    OnExit restoreBrush([&] { Canvas.Brush().SetStyle(brushStyle); });
-    Canvas.Brush().SetStyle(bsClear);
-    if (!(h.Inside && v.Inside)) {
-        Canvas.TextOut(C.Left, C.Top, text.Text);
-        return;
-    }
-    // An inside text narrows the clip the caller set (a print page's area,
-    // say) to its box, and gives the caller's clip back exactly, no clip included.
-    const HDC dc = Canvas.Handle();
-    const HRGN saved = CreateRectRgn(0, 0, 0, 0);
-    const bool hadClip = GetClipRgn(dc, saved) == 1;
-    OnExit restoreClip([&] {
-        SelectClipRgn(dc, hadClip ? saved : 0);
-        DeleteObject(saved);
-    });
-    IntersectClipRect(dc, C.Left, C.Top, C.Right, C.Bottom);
-    Canvas.TextOut(C.Left, C.Top, text.Text);
+    if (Canvas.Brush().Style() != bsClear) Canvas.Brush().SetStyle(bsClear);
+    // An inside text is cut to its box within whatever clip the caller set
+    // (a print page's area, say); the DC's clip itself is left as it is.
+    if (h.Inside && v.Inside)
+        Canvas.ExtTextOut(C.Left, C.Top, ETO_CLIPPED, &C, text.Text);
+    else
+        Canvas.ExtTextOut(C.Left, C.Top, 0, nullptr, text.Text);
 }
 
 } // namespace kv

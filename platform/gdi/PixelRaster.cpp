@@ -153,6 +153,22 @@ void PixelRaster::Span(int64_t y, int64_t x0, int64_t x1, const PixelInk& ink) {
             return;
         }
     }
+    if (ink.rop2 == R2_COPYPEN) {
+        // Striped and checkered backgrounds fill large areas this way: walk
+        // the pattern's row instead of finding each pixel's place in it.
+        const uint32_t* source = pattern.data + FloorMod(y, pattern.height) * pattern.stride;
+        int64_t px = FloorMod(x0, pattern.width);
+        for (int64_t x = x0; x < x1; ++x) {
+            uint32_t p = source[px];
+            if (++px == pattern.width) px = 0;
+            if ((p >> 24) == 0) {
+                if (!ink.opaqueBackground) continue;
+                p = ink.background;
+            }
+            row[x] = (p & 0xFFFFFF) | 0xFF000000u;
+        }
+        return;
+    }
     for (int64_t x = x0; x < x1; ++x) {
         uint32_t p = pattern.At(x, y);
         if ((p >> 24) == 0) {

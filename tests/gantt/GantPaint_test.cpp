@@ -266,12 +266,13 @@ TEST_F(GantPaintTest, TextsArePlacedInsideBeforeAfterAboveAndBelowTheItem) {
         ASSERT_EQ(drawn.size(), 1u) << c.what;
         EXPECT_EQ(drawn[0].points[0], c.at) << c.what;
         EXPECT_EQ(drawn[0].brush.lbStyle, static_cast<UINT>(BS_NULL)) << c.what;
-        ASSERT_TRUE(drawn[0].clip.has_value()) << c.what;
-        if (c.clippedToItem)
-            // The item's last column and row are outside the clip.
-            EXPECT_EQ(*drawn[0].clip, (TRect{r.Left + 3, r.Top + 2, r.Right - 1, r.Bottom - 1})) << c.what;
-        else
-            EXPECT_EQ(*drawn[0].clip, (TRect{0, 0, gant->GA()->Width(), gant->GA()->Height()})) << c.what;
+        // Within the print's clip; an inside text also cut to its box, whose
+        // last column and row (the item's) are left out.
+        EXPECT_EQ(drawn[0].clip, (TRect{0, 0, gant->GA()->Width(), gant->GA()->Height()})) << c.what;
+        EXPECT_EQ((drawn[0].flags & ETO_CLIPPED) != 0, c.clippedToItem) << c.what;
+        if (c.clippedToItem) {
+            EXPECT_EQ(drawn[0].rect, (TRect{r.Left + 3, r.Top + 2, r.Right - 1, r.Bottom - 1})) << c.what;
+        }
     }
     (void)node;
 }

@@ -5,10 +5,13 @@
 // image is on the window: the chart alone, then the same view in the middle
 // of a chart of 100,000 rows (tree mode, and grid mode). Every figure is
 // printed as "metric value".
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -113,14 +116,25 @@ struct Chart {
             gant->TreeView()->SetTopEntity(nodes[middle]);
         Headless::Pump();
     }
-    // From the invalidation until the image is on the window.
-    double Repaint() {
+    // From the invalidation until the image is on the window: the time
+    // that passes, and the processor time the window thread spent on it
+    // (which other programs on a busy machine do not inflate).
+    double Repaint(double& CpuMs) {
         Clock::time_point t = Clock::now();
+        const double cpu0 = ThreadCpuMs();
         gant->GA()->Invalidate();
         Headless::Pump();
+        CpuMs = ThreadCpuMs() - cpu0;
         return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
     }
+    static double ThreadCpuMs() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    }
 };
+
+int g_repaints = 60;
 
 void Measure(const std::string& prefix, int rows, bool grid, bool middle) {
     Chart chart(grid);
@@ -131,19 +145,27 @@ void Measure(const std::string& prefix, int rows, bool grid, bool middle) {
     Metric(prefix + "rows_shown", static_cast<double>(chart.gant->RowList->ShownRows().size()));
     Metric(prefix + "area_width", chart.gant->GA()->Width());
     Metric(prefix + "area_height", chart.gant->GA()->Height());
-    chart.Repaint(); // the first paint lays out and warms the text caches
-    std::vector<double> times;
-    for (int i = 0; i < 60; ++i)
-        times.push_back(chart.Repaint());
+    double cpu = 0;
+    chart.Repaint(cpu); // the first paint lays out and warms the text caches
+    std::vector<double> times, cpuTimes;
+    for (int i = 0; i < g_repaints; ++i) {
+        times.push_back(chart.Repaint(cpu));
+        cpuTimes.push_back(cpu);
+    }
     Metric(prefix + "repaint_median_ms", Median(times));
+    Metric(prefix + "repaint_cpu_median_ms", Median(cpuTimes));
     std::sort(times.begin(), times.end());
     Metric(prefix + "repaint_p90_ms", times[times.size() * 9 / 10]);
 }
 
 } // namespace
 
-int main() {
+// [REPAINTS [small]]: how many repaints each chart is measured over (60);
+// "small" measures the 45-row chart only.
+int main(int argc, char** argv) {
+    if (argc > 1) g_repaints = std::max(1, std::atoi(argv[1]));
     Measure("rows45_", 45, false, false);
+    if (argc > 2 && std::string(argv[2]) == "small") return 0;
     Measure("rows100000_", 100000, false, true);
     Measure("grid_rows100000_", 100000, true, true);
     return 0;
