@@ -63,7 +63,9 @@ void TkvGant_ComBasic::FillStripe(TCanvas& Canvas, const TRect& R, bool Checkere
 }
 
 void TkvGant_ComBasic::DrawStripes(TCanvas& Canvas) {
-    if (!itsGA->IsPrinting()) {
+    // A screen paint starts on the buffer just filled with the area's
+    // colour, which is the back colour: filling it again would change nothing.
+    if (!itsGA->IsPrinting() && itsGA->Color() != m_gantBackColor) {
         Canvas.Brush().SetStyle(bsSolid);
         Canvas.Brush().SetColor(m_gantBackColor);
         Canvas.FillRect({0, 0, itsGA->Width(), itsGA->Height()});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "paint/GStuff.h"
 #include "platform/gdi/ImageList.h"
@@ -105,32 +106,24 @@ void TkvTimeDraw::DrawWave(TCanvas& Canvas, TColor Color, const TRect& D) {
     constexpr int kPoints = 20;
     const double w = D.Right - D.Left, h = D.Bottom - D.Top;
     const int ym = MiddleY(D);
-    UsePen(Canvas, Color, 3);
-    int lastX = 0;
+    // The stretch before the first point stays empty; on a rectangle
+    // narrower than the points, points on the same column are not joined.
+    std::vector<TPoint> points;
+    points.reserve(kPoints);
     for (int i = 1; i <= kPoints; ++i) {
         const int x = D.Left + RoundPixel(i * w / kPoints);
         const int y = ym + RoundPixel(std::sin(i * 2 * std::numbers::pi / kPoints) * h / 2);
-        // The stretch before the first point stays empty; on a rectangle
-        // narrower than the points, points on the same column are not joined.
-        if (i == 1) {
-            Canvas.MoveTo(x, y);
-            lastX = x;
-        } else if (x > lastX) {
-            Canvas.LineTo(x, y);
-            lastX = x;
-        }
+        if (points.empty() || x > points.back().X) points.push_back({x, y});
     }
+    UsePen(Canvas, Color, 3);
+    if (points.size() > 1) Canvas.Polyline(points);
     Canvas.Pen().SetWidth(1);
 }
 
 void TkvTimeDraw::DrawRomb(TCanvas& Canvas, TColor Color, const TRect& D) {
     const int xm = MiddleX(D), ym = MiddleY(D);
     UsePen(Canvas, Color, 3);
-    Canvas.MoveTo(D.Left, ym);
-    Canvas.LineTo(xm, D.Top);
-    Canvas.LineTo(D.Right, ym);
-    Canvas.LineTo(xm, D.Bottom);
-    Canvas.LineTo(D.Left, ym);
+    Canvas.Polyline({{D.Left, ym}, {xm, D.Top}, {D.Right, ym}, {xm, D.Bottom}, {D.Left, ym}});
     Canvas.Pen().SetWidth(1);
 }
 
