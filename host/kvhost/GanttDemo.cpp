@@ -238,15 +238,13 @@ ImageList& FlagImages() {
     return images;
 }
 
-// A handler-drawn item: a rounded bar with a line through it.
+// A handler-drawn item: a rounded bar.
 struct UserDrawing : TObject {
     void Draw(TkvGant_ComBasic*, TkvDataEntity*, TCanvas* canvas, TRect r) {
         canvas->Pen().SetColor(clBlack);
         canvas->Brush().SetStyle(bsSolid);
         canvas->Brush().SetColor(kGanttDemoUser);
         canvas->RoundRect(r.Left, r.Top, r.Right, r.Bottom, 10, 10);
-        canvas->MoveTo(r.Left + 4, (r.Top + r.Bottom) / 2);
-        canvas->LineTo(r.Right - 4, (r.Top + r.Bottom) / 2);
     }
 };
 
@@ -289,6 +287,7 @@ TkvGant_ComBasic* NewStylesGantt(TForm& form) {
                            TxTextRectPlace::trpInside);
         item->Texts->AddEx(IntToStr(style.days) + (style.days == 1 ? " day" : " days"), 4, 3, 1,
                            TxTextRectPlace::trpOutsideFar, TxTextRectPlace::trpInside);
+        gant->RowList->FindRowFromTreeNode(node)->TimeItems_SelectionColor = kGanttDemoMilestone;
         if (style.style == tsSpan || style.style == tsPipe) item->SetSelected(true);
         if (style.style == tsPipe) current = item;
     }
