@@ -27,7 +27,8 @@ void TkvGant_ComBasic::DrawBackground() {
     TCanvas& canvas = itsGA->DrawCanvas();
     DrawStripes(canvas);
     DrawTodayLine(canvas);
-    if (OnUserDrawBackground) OnUserDrawBackground(this, TRect{0, 0, itsGA->Width(), itsGA->Height()}, &canvas);
+    if (OnUserDrawBackground)
+        OnUserDrawBackground(this, TRect{0, 0, itsGA->Width(), itsGA->Height()}, &canvas);
     if (m_destroying) return;
     TCanvas& after = itsGA->DrawCanvas();
     after.Pen().SetWidth(1);

@@ -132,7 +132,8 @@ void TkvTimeDraw::DrawImage(TCanvas& Canvas, const ImageList* Images, int ImageI
     // An index the host got wrong costs this item its image, not the whole paint.
     if (!Images || ImageIndex < 0 || ImageIndex >= Images->Count()) return;
     if (Printing)
-        Images->StretchDraw(Canvas.Handle(), {D.Left, D.Top, D.Left + (D.Bottom - D.Top), D.Bottom}, ImageIndex);
+        Images->StretchDraw(Canvas.Handle(), {D.Left, D.Top, D.Left + (D.Bottom - D.Top), D.Bottom},
+                            ImageIndex);
     else
         Images->Draw(Canvas.Handle(), D.Left, D.Top, ImageIndex);
 }

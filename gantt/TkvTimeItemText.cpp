@@ -76,15 +76,16 @@ void TkvTimeItemTextCollection::CheckPlaces(TxTextRectPlace TextRectPlaceX, TxTe
 }
 
 TkvTimeItemText* TkvTimeItemTextCollection::Add(const std::string& Text, int32_t X, int32_t Y,
-                                                 int32_t FontIndex) {
+                                                int32_t FontIndex) {
     return AddEx(Text, X, Y, FontIndex, TxTextRectPlace::trpInside, TxTextRectPlace::trpInside);
 }
 
 TkvTimeItemText* TkvTimeItemTextCollection::AddEx(const std::string& Text, int32_t X, int32_t Y,
-                                                   int32_t FontIndex, TxTextRectPlace TextRectPlaceX,
-                                                   TxTextRectPlace TextRectPlaceY) {
+                                                  int32_t FontIndex, TxTextRectPlace TextRectPlaceX,
+                                                  TxTextRectPlace TextRectPlaceY) {
     CheckPlaces(TextRectPlaceX, TextRectPlaceY);
-    m_items.push_back(std::make_unique<TkvTimeItemText>(Text, X, Y, FontIndex, TextRectPlaceX, TextRectPlaceY));
+    m_items.push_back(
+        std::make_unique<TkvTimeItemText>(Text, X, Y, FontIndex, TextRectPlaceX, TextRectPlaceY));
     return m_items.back().get();
 }
 
@@ -119,7 +120,8 @@ void TkvTimeItemTextCollection::DrawOne(const TkvTimeItemText& Text, const TRect
     if (OnSelectFont) OnSelectFont(this, &Canvas, text.FontIndex);
     const int64_t dx = Round(text.X * ScaleX), dy = Round(text.Y * ScaleY);
     // Measured on the canvas that draws it, in the font it is drawn with.
-    const int64_t width = text.TextRectPlaceX == TxTextRectPlace::trpOutsideNear ? Canvas.TextWidth(text.Text) : 0;
+    const int64_t width =
+        text.TextRectPlaceX == TxTextRectPlace::trpOutsideNear ? Canvas.TextWidth(text.Text) : 0;
     const int64_t height =
         text.TextRectPlaceY == TxTextRectPlace::trpOutsideNear ? Canvas.TextHeight(text.Text) : 0;
     const Span h = Place(text.TextRectPlaceX, T.Left, T.Right, dx, width);

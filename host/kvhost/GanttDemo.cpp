@@ -268,10 +268,14 @@ TkvGant_ComBasic* NewStylesGantt(TForm& form) {
         TTimeStyle style;
         int start, days;
         TColor color;
-    } styles[] = {{"Normal", tsNormal, 1, 5, kGanttDemoTask},     {"Span", tsSpan, 2, 6, kGanttDemoPhase},
-                  {"User", tsUser, 3, 4, kGanttDemoUser},         {"Line", tsLine, 1, 7, kGanttDemoPhase},
-                  {"Line, ends", tsLineWEnd, 2, 5, kGanttDemoPhase}, {"Wave", tsWave, 3, 5, kGanttDemoMilestone},
-                  {"Romb", tsRomb, 4, 2, kGanttDemoMilestone},    {"Image", tsImage, 5, 1, kGanttDemoTask},
+    } styles[] = {{"Normal", tsNormal, 1, 5, kGanttDemoTask},
+                  {"Span", tsSpan, 2, 6, kGanttDemoPhase},
+                  {"User", tsUser, 3, 4, kGanttDemoUser},
+                  {"Line", tsLine, 1, 7, kGanttDemoPhase},
+                  {"Line, ends", tsLineWEnd, 2, 5, kGanttDemoPhase},
+                  {"Wave", tsWave, 3, 5, kGanttDemoMilestone},
+                  {"Romb", tsRomb, 4, 2, kGanttDemoMilestone},
+                  {"Image", tsImage, 5, 1, kGanttDemoTask},
                   {"Pipe", tsPipe, 2, 6, kGanttDemoTask}};
     gant->BeginUpdate();
     TkvDataEntity_GantTime* current = nullptr;

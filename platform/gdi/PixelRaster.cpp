@@ -1,8 +1,8 @@
 #include "platform/gdi/PixelRaster.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gdi/GdiObjects.h"
 

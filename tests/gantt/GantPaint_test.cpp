@@ -190,11 +190,12 @@ TEST_F(GantPaintTest, BackgroundItemsInDrawingOrderLinksThenForeground) {
     user(first, 1, 11);
     user(first, 2, 12);
     RowOf(first)->SetDrawLayerStart(1);
-    gant->OnUserDrawBackground = TGantDrawEvent::Closure(
-        [&](TkvGant_ComBasic*, TRect, TCanvas*) { log.push_back("background"); });
-    gant->OnUserDrawTime = TOnUserDrawTime::Closure([&](TkvGant_ComBasic*, TkvDataEntity* e, TCanvas*, TRect) {
-        log.push_back(std::to_string(e->UserIntegerReference()));
-    });
+    gant->OnUserDrawBackground =
+        TGantDrawEvent::Closure([&](TkvGant_ComBasic*, TRect, TCanvas*) { log.push_back("background"); });
+    gant->OnUserDrawTime =
+        TOnUserDrawTime::Closure([&](TkvGant_ComBasic*, TkvDataEntity* e, TCanvas*, TRect) {
+            log.push_back(std::to_string(e->UserIntegerReference()));
+        });
     gant->OnUserDrawForeground = TGantDrawEvent::Closure([&](TkvGant_ComBasic*, TRect r, TCanvas*) {
         log.push_back("foreground " + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," +
                       std::to_string(r.Right) + "," + std::to_string(r.Bottom));
@@ -202,8 +203,8 @@ TEST_F(GantPaintTest, BackgroundItemsInDrawingOrderLinksThenForeground) {
     Headless::Pump();
     log.clear();
     gant->GA()->Repaint();
-    const std::string fore = "foreground 0,0," + std::to_string(gant->GA()->Width()) + "," +
-                             std::to_string(gant->GA()->Height());
+    const std::string fore =
+        "foreground 0,0," + std::to_string(gant->GA()->Width()) + "," + std::to_string(gant->GA()->Height());
     EXPECT_EQ(log, (std::vector<std::string>{"background", "11", "12", "10", "20", "links", fore}));
 }
 
@@ -245,9 +246,24 @@ TEST_F(GantPaintTest, TextsArePlacedInsideBeforeAfterAboveAndBelowTheItem) {
         bool clippedToItem;
     } cases[] = {
         {"inside", "Inside", 3, 2, in, in, true, {r.Left + 3, r.Top + 2}, true},
-        {"before", "Before", 2, 0, nearSide, in, true, {r.Left - 2 - TextWidth("Before", font), r.Top}, false},
-        {"before, wide characters", "Größe 日本", 2, 0, nearSide, in, true,
-         {r.Left - 2 - TextWidth("Größe 日本", font), r.Top}, false},
+        {"before",
+         "Before",
+         2,
+         0,
+         nearSide,
+         in,
+         true,
+         {r.Left - 2 - TextWidth("Before", font), r.Top},
+         false},
+        {"before, wide characters",
+         "Größe 日本",
+         2,
+         0,
+         nearSide,
+         in,
+         true,
+         {r.Left - 2 - TextWidth("Größe 日本", font), r.Top},
+         false},
         {"after", "After", 2, 0, farSide, in, true, {r.Right + 2, r.Top}, false},
         {"below", "Below", 0, 1, in, farSide, true, {r.Left, r.Bottom + 1}, false},
         {"below, offset h - 1", "Hidden", 0, h - 1, in, farSide, false, {}, false},
@@ -293,7 +309,10 @@ TEST_F(GantPaintTest, FontIndexesTwoAndThreePickTheirFontsAndAnyOtherTheFirst) {
         std::vector<RecordedPrimitive> drawn = Texts(list, "T" + std::to_string(c.index));
         ASSERT_EQ(drawn.size(), 1u) << c.index;
         const LOGFONT& f = drawn[0].font;
-        std::string kind = f.lfWeight >= 700 ? "bold" : f.lfItalic ? "italic" : std::string(f.lfFaceName) == "Liberation Serif" ? "serif" : "other";
+        std::string kind = f.lfWeight >= 700                                 ? "bold"
+                           : f.lfItalic                                      ? "italic"
+                           : std::string(f.lfFaceName) == "Liberation Serif" ? "serif"
+                                                                             : "other";
         EXPECT_EQ(kind, c.font) << c.index;
     }
 }
@@ -460,14 +479,15 @@ TEST_F(GantPaintTest, HooksThatDeleteWhatIsBeingDrawnDoNotBreakThePaint) {
         doomedRow = nullptr;
     });
     std::vector<int> drawn;
-    gant->OnUserDrawTime = TOnUserDrawTime::Closure([&](TkvGant_ComBasic*, TkvDataEntity* e, TCanvas*, TRect) {
-        drawn.push_back(e->UserIntegerReference());
-        // The item being drawn deletes itself and the next one.
-        if (e == a) {
-            gant->RemoveTimeItem(b);
-            gant->RemoveTimeItem(a);
-        }
-    });
+    gant->OnUserDrawTime =
+        TOnUserDrawTime::Closure([&](TkvGant_ComBasic*, TkvDataEntity* e, TCanvas*, TRect) {
+            drawn.push_back(e->UserIntegerReference());
+            // The item being drawn deletes itself and the next one.
+            if (e == a) {
+                gant->RemoveTimeItem(b);
+                gant->RemoveTimeItem(a);
+            }
+        });
     gant->OnUserDrawForeground = TGantDrawEvent::Closure([&](TkvGant_ComBasic*, TRect, TCanvas*) {
         if (first) gant->TreeView()->RemoveEntity(first);
         first = nullptr;
@@ -496,8 +516,8 @@ TEST_F(GantPaintTest, TextMembersByNameAndTheirErrors) {
     // Nothing drawn until a text is set.
     EXPECT_TRUE(Texts(Record(), "").empty());
 
-    host.Call("TimeItemsTextSetEx", {int32_t{0}, Variant("Größe"), int32_t{4}, int32_t{5}, int32_t{2}, int32_t{2},
-                                     int32_t{1}});
+    host.Call("TimeItemsTextSetEx",
+              {int32_t{0}, Variant("Größe"), int32_t{4}, int32_t{5}, int32_t{2}, int32_t{2}, int32_t{1}});
     const TkvTimeItemText& stored = *item->Texts->Items(0);
     EXPECT_EQ(stored.Text, "Größe");
     EXPECT_EQ(stored.TextRectPlaceX, TxTextRectPlace::trpOutsideFar);
@@ -526,8 +546,10 @@ TEST_F(GantPaintTest, TextMembersByNameAndTheirErrors) {
 
     // Offsets near the 32-bit limits place the text far out: it is skipped.
     for (int32_t offset : {INT32_MAX, INT32_MIN}) {
-        item->Texts->AddEx("Far", offset, offset, 0, TxTextRectPlace::trpOutsideNear, TxTextRectPlace::trpOutsideFar);
-        item->Texts->AddEx("Far", offset, offset, 0, TxTextRectPlace::trpOutsideFar, TxTextRectPlace::trpOutsideNear);
+        item->Texts->AddEx("Far", offset, offset, 0, TxTextRectPlace::trpOutsideNear,
+                           TxTextRectPlace::trpOutsideFar);
+        item->Texts->AddEx("Far", offset, offset, 0, TxTextRectPlace::trpOutsideFar,
+                           TxTextRectPlace::trpOutsideNear);
     }
     EXPECT_TRUE(Texts(Record(2, 3), "Far").empty());
 }

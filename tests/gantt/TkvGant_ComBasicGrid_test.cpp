@@ -178,9 +178,7 @@ TEST_F(GantGridTest, StripesFollowTheGridRowsThenGoOnAtTheLastRowHeight) {
     grid->SetRowHeight(grid->Root().TopRow(), 30);
     Paint();
     HWND ga = gant->GA()->Handle();
-    auto checkered = [&](int y) {
-        return Headless::PixelAt(ga, {40, y}) != Headless::PixelAt(ga, {41, y});
-    };
+    auto checkered = [&](int y) { return Headless::PixelAt(ga, {40, y}) != Headless::PixelAt(ga, {41, y}); };
     ASSERT_EQ(Band(0).second - Band(0).first, 30);
     for (int shown = 0; shown < 3; ++shown) {
         auto [top, bottom] = Band(shown);

@@ -98,7 +98,8 @@ struct Chart {
                 if (i % 3 == 0) {
                     item->Texts->AddEx("01/01", 2, 1, 2, TxTextRectPlace::trpOutsideNear,
                                        TxTextRectPlace::trpInside);
-                    item->Texts->AddEx("Crew", 2, 1, 3, TxTextRectPlace::trpOutsideFar, TxTextRectPlace::trpInside);
+                    item->Texts->AddEx("Crew", 2, 1, 3, TxTextRectPlace::trpOutsideFar,
+                                       TxTextRectPlace::trpInside);
                 }
                 if (i == 4) item->SetSelected(true);
             }
