@@ -82,7 +82,8 @@ void TkvGant_ComBasic::DrawHorizontalStripes(TCanvas& Canvas) {
     // Paper shows the plain colour: a checker does not print well.
     const bool checkered = !itsGA->IsPrinting();
     int stripe = 0;
-    int top = 0;
+    // 64 bits: a print at a huge vertical scale makes stripes near the pixel limit.
+    int64_t top = 0;
     if (m_useGridNotTree) {
         // The grid's rows as laid out, in its order; below them rows of the last height.
         for (TGantRow* row : RowList->ShownRows()) {
@@ -94,7 +95,11 @@ void TkvGant_ComBasic::DrawHorizontalStripes(TCanvas& Canvas) {
     // At least a pixel: a print at a tiny vertical scale must still move on.
     const int h = std::max(1, RoundPixel(itsGA->EffectiveScaleY() * LastRowHeight));
     for (; top >= 0 && top < height; top += h, ++stripe)
-        if (stripe % 2 == 0) FillStripe(Canvas, {0, top, width, top + h}, checkered);
+        if (stripe % 2 == 0)
+            FillStripe(
+                Canvas,
+                {0, static_cast<int>(top), width, static_cast<int>(std::min<int64_t>(top + h, height))},
+                checkered);
 }
 
 void TkvGant_ComBasic::DrawVerticalStripes(TCanvas& Canvas) {

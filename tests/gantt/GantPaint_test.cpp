@@ -458,10 +458,10 @@ TEST_F(GantPaintTest, AnInsideTextOfARowCutByTheBottomStaysInTheAreaAndTheClipCo
         EXPECT_EQ(p->clip, (TRect{0, 0, gant->GA()->Width(), h})) << Describe(*p);
 }
 
-TEST_F(GantPaintTest, APrintAtATinyVerticalScaleEnds) {
-    Node();
-    std::vector<RecordedPrimitive> list = Record(1, 0.02);
-    EXPECT_FALSE(list.empty());
+TEST_F(GantPaintTest, APrintAtATinyOrHugeVerticalScaleEnds) {
+    TextItem(Node(), 2, 9);
+    for (double scaleY : {0.02, 1e9})
+        EXPECT_FALSE(Record(1, scaleY).empty()) << scaleY;
 }
 
 TEST_F(GantPaintTest, HooksThatDeleteWhatIsBeingDrawnDoNotBreakThePaint) {
