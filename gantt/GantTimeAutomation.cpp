@@ -1,9 +1,12 @@
 #include "gantt/GantTimeAutomation.h"
 
+#include <memory>
 #include <string>
 
 #include "gantt/TGantRow.h"
 #include "gantt/TkvDataEntity_GantTime.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/OleAuto.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kv {
@@ -96,6 +99,79 @@ HRESULT GantTimeAutomation::get_Row(IGantRow** Value) {
     if (row) row->ObjQueryInterface(IGantRow::Iid, reinterpret_cast<void**>(&row1));
     *Value = row1;
     return S_OK;
+}
+
+// ---- Texts ----
+
+TkvTimeItemTextCollection& GantTimeAutomation::Texts() {
+    if (!m_item.Texts) m_item.Texts = std::make_unique<TkvTimeItemTextCollection>();
+    return *m_item.Texts;
+}
+
+HRESULT GantTimeAutomation::TimeItemsTextCount(int32_t* Result) {
+    if (!Result) return E_POINTER;
+    *Result = m_item.Texts ? m_item.Texts->Count() : 0;
+    return S_OK;
+}
+
+HRESULT GantTimeAutomation::TimeItemsTextAdd() {
+    return m_object.SafeCall(IID_IkvDataEntity_GantTime2, [&] {
+        Texts().Add("", 0, 0, -1);
+        return S_OK;
+    });
+}
+
+HRESULT GantTimeAutomation::TimeItemsTextRemove(int32_t index) {
+    return m_object.SafeCall(IID_IkvDataEntity_GantTime2, [&] {
+        Texts().Delete(index);
+        return S_OK;
+    });
+}
+
+HRESULT GantTimeAutomation::TimeItemsTextGet(int32_t index, BSTR* Value, int32_t* X, int32_t* Y,
+                                             int32_t* FontIndex) {
+    TxTextRectPlace x = TxTextRectPlace::trpInside, y = TxTextRectPlace::trpInside;
+    return TimeItemsTextGetEx(index, Value, X, Y, FontIndex, &x, &y);
+}
+
+HRESULT GantTimeAutomation::TimeItemsTextSet(int32_t index, BSTR Value, int32_t X, int32_t Y, int32_t FontIndex) {
+    return TimeItemsTextSetEx(index, Value, X, Y, FontIndex, TxTextRectPlace::trpInside,
+                              TxTextRectPlace::trpInside);
+}
+
+HRESULT GantTimeAutomation::TimeItemsTextGetEx(int32_t index, BSTR* Value, int32_t* X, int32_t* Y,
+                                               int32_t* FontIndex, TxTextRectPlace* aTextRectPlaceX,
+                                               TxTextRectPlace* aTextRectPlaceY) {
+    if (!Value || !X || !Y || !FontIndex || !aTextRectPlaceX || !aTextRectPlaceY) return E_POINTER;
+    return m_object.SafeCall(IID_IkvDataEntity_GantTime2, [&] {
+        const TkvTimeItemText& text = *Texts().Items(index);
+        BSTR value = BstrFromUtf8(text.Text);
+        SysFreeString(*Value);
+        *Value = value;
+        *X = text.X;
+        *Y = text.Y;
+        *FontIndex = text.FontIndex;
+        *aTextRectPlaceX = text.TextRectPlaceX;
+        *aTextRectPlaceY = text.TextRectPlaceY;
+        return S_OK;
+    });
+}
+
+HRESULT GantTimeAutomation::TimeItemsTextSetEx(int32_t index, BSTR Value, int32_t X, int32_t Y,
+                                               int32_t FontIndex, TxTextRectPlace aTextRectPlaceX,
+                                               TxTextRectPlace aTextRectPlaceY) {
+    return m_object.SafeCall(IID_IkvDataEntity_GantTime2, [&] {
+        TkvTimeItemText& text = *Texts().Items(index);
+        // Checked before anything is stored: a bad placement changes nothing.
+        TkvTimeItemTextCollection::CheckPlaces(aTextRectPlaceX, aTextRectPlaceY);
+        std::string value = Utf8FromBstr(Value);
+        text.SetText(value);
+        text.SetPosition(X, Y);
+        text.SetFontIndex(FontIndex);
+        text.TextRectPlaceX = aTextRectPlaceX;
+        text.TextRectPlaceY = aTextRectPlaceY;
+        return S_OK;
+    });
 }
 
 } // namespace kv

@@ -9,6 +9,7 @@
 namespace kv {
 
 class TkvDataEntity_GantTime;
+class TkvTimeItemTextCollection;
 
 class GantTimeAutomation final : public TDispatchImpl<IkvDataEntity_GantTime2> {
 public:
@@ -56,8 +57,20 @@ public:
     HRESULT get_SubCol(int32_t* Value) override;
     HRESULT put_SubCol(int32_t Value) override;
 
+    HRESULT TimeItemsTextCount(int32_t* Result) override;
+    HRESULT TimeItemsTextAdd() override;
+    HRESULT TimeItemsTextRemove(int32_t index) override;
+    HRESULT TimeItemsTextGet(int32_t index, BSTR* Value, int32_t* X, int32_t* Y, int32_t* FontIndex) override;
+    HRESULT TimeItemsTextSet(int32_t index, BSTR Value, int32_t X, int32_t Y, int32_t FontIndex) override;
+    HRESULT TimeItemsTextGetEx(int32_t index, BSTR* Value, int32_t* X, int32_t* Y, int32_t* FontIndex,
+                               TxTextRectPlace* aTextRectPlaceX, TxTextRectPlace* aTextRectPlaceY) override;
+    HRESULT TimeItemsTextSetEx(int32_t index, BSTR Value, int32_t X, int32_t Y, int32_t FontIndex,
+                               TxTextRectPlace aTextRectPlaceX, TxTextRectPlace aTextRectPlaceY) override;
+
 private:
     IkvDataEntity& Entity();
+    // The item's texts, made here for an item that never entered a layer.
+    TkvTimeItemTextCollection& Texts();
 
     TkvDataEntity_GantTime& m_item;
     TAutoObject& m_object;

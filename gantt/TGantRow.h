@@ -105,6 +105,8 @@ public:
     TGantRowList* RowList = nullptr;            // not owned
     TkvGant_ComBasic* Gantt = nullptr;          // not owned
     TRect Rect{-1, -1, -1, -1};
+    // The row's place in the order of its row list: rows are drawn in it.
+    uint64_t ListOrder = 0;
     int32_t SubColCount = 0;
     std::array<int32_t, 10> DataListOnSubColTable{};
     bool CollisionDetectBetweenLayers = false;

@@ -94,17 +94,26 @@ TkvDataEntity_GantTime* TGantRow::ItemAt(int X, int Y) {
 }
 
 void TGantRow::DrawItems(TCanvas& Canvas) {
-    if (!Gantt || Rect.Top == -1) return;
+    if (!Gantt || Rect.Top == -1 || !DataLists) return;
     TDateTime first = Gantt->DateScaler()->Start();
     TDateTime last = Gantt->DateScaler()->Stop();
-    FindInDrawOrder(false, [&](TkvDataEntity_GantTime* item) {
-        bool inTime = (item->Start >= first && item->Start <= last) ||
-                      (item->Stop >= first && item->Stop <= last) ||
-                      (item->Start < first && item->Stop > last);
-        TRect r;
-        if (inTime && ItemRect(item, r)) Gantt->DrawTimeItem(item, r);
-        return false;
-    });
+    int start = m_drawLayerStart;
+    if (start >= DataLists->Count()) Layer(start);
+    const int layers = DataLists->Count();
+    // A draw hook may delete items, layers or this very row: every step
+    // looks again at what is still there.
+    for (int step = 0; step < layers && Gantt && DataLists && step < DataLists->Count(); ++step) {
+        TkvDataList* layer = DataLists->DataList((start + step) % DataLists->Count());
+        for (int j = 0; layer && Gantt && j < layer->Count(); ++j) {
+            auto* item = static_cast<TkvDataEntity_GantTime*>(layer->GetItem(j));
+            if (!item) continue;
+            bool inTime = (item->Start >= first && item->Start <= last) ||
+                          (item->Stop >= first && item->Stop <= last) ||
+                          (item->Start < first && item->Stop > last);
+            TRect r;
+            if (inTime && ItemRect(item, r)) Gantt->DrawTimeItem(item, r);
+        }
+    }
 }
 
 } // namespace kv

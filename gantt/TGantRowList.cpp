@@ -61,6 +61,7 @@ TGantRow* TGantRowList::AddRowFor(TkvDataEntity_Tree* TreeNode, TkvDataEntity_Gr
     TGantRow* row = Gantt->OnCreateGantRow ? Gantt->OnCreateGantRow(this, TreeNode, GridNode)
                                            : Gantt->CreateRow(TreeNode, GridNode);
     if (!row) return nullptr;
+    row->ListOrder = ++m_nextListOrder;
     m_rows.push_back(row);
     if (TreeNode && !m_byTreeNode.emplace(TreeNode, row).second) ++m_sharedTreeNodes;
     if (GridNode) m_byGridNode[GridNode] = row;

@@ -65,6 +65,7 @@ private:
     // Rows made for a node that already had one: only then does a removal
     // look for the node's next row.
     int m_sharedTreeNodes = 0;
+    uint64_t m_nextListOrder = 0;
     ExposableIdentity m_identity{*this};
     GantRowListAutomation m_automation{*this, *this};
 };

@@ -3,9 +3,11 @@
 // Writing a field only stores it; the host's DoInfoPush is what makes the
 // control react.
 #include <cstdint>
+#include <memory>
 
 #include "gantt/GantTimeAutomation.h"
 #include "gantt/TDistinctTimeHolder.h"
+#include "gantt/TkvTimeItemText.h"
 #include "model/TkvDataEntity.h"
 #include "platform/gdi/Colors.h"
 #include "platform/rtl/DateTime.h"
@@ -41,6 +43,9 @@ public:
     // Never reused, unlike the item's address: lanes computed for a deleted
     // item must not land on a new one.
     const TDistinctTimeRef LaneId = NewDistinctTimeRef();
+    // The item's texts: made by the control when the item first enters a
+    // layer, freed with the item; nil before.
+    std::unique_ptr<TkvTimeItemTextCollection> Texts;
 
 protected:
     ~TkvDataEntity_GantTime() override = default;

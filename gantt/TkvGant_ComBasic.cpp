@@ -133,6 +133,7 @@ void TkvGant_ComBasic::FullConstruction() {
     itsGA->SetBounds(0, 41, PanelScaleAndGantHolder->Width(), PanelScaleAndGantHolder->Height() - 41);
     itsGA->SetAlign(alClient);
     itsGA->SetName("GanttArea");
+    itsGA->SetColor(m_gantBackColor);
     itsGA->OnMouseDown = TMouseEvent(this, &TkvGant_ComBasic::GantAreaMouseDown);
     itsGA->OnMouseMove = TMouseMoveEvent(this, &TkvGant_ComBasic::GantAreaMouseMove);
     itsGA->OnMouseUp = TMouseEvent(this, &TkvGant_ComBasic::GantAreaMouseUp);
@@ -291,6 +292,8 @@ void TkvGant_ComBasic::RebuildPyjamasBitmap() {
 
 void TkvGant_ComBasic::SetGantBackColor(TColor Value) {
     m_gantBackColor = Value;
+    // The area's own colour is what its buffer starts from on every paint.
+    itsGA->SetColor(Value);
     RebuildPyjamasBitmap();
     itsGA->Invalidate();
 }

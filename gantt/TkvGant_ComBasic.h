@@ -200,6 +200,15 @@ public:
     void PaintGantArea(TObject* Sender);
     virtual void DrawBackground();
     virtual void DrawTimeItem(TkvDataEntity_GantTime* Item, const TRect& R);
+    // The shape of a tsUser item; the default raises OnUserDrawTime.
+    virtual void UserDrawTimeItem(TkvDataEntity_GantTime* Item, const TRect& Rect);
+    // The links, drawn over the items and under the foreground hook.
+    virtual void DrawLinks(TCanvas& Canvas) {}
+    // A screen paint has just wiped out any rubber-band outline of a drag:
+    // the mouse code forgets it had drawn one.
+    virtual void DragOutlineErased() {}
+    // The texts' font: item font 2 or 3 for those indexes, else 1, scaled for printing.
+    void SelectTimeItemFont(TkvTimeItemTextCollection* Collection, TCanvas* Canvas, int32_t FontIndex);
     bool IsDestroying() const { return m_destroying; }
 
     // ---- Lanes ----
@@ -303,6 +312,15 @@ protected:
 
 private:
     void RebuildPyjamasBitmap();
+    // The background's parts, in screen or print pixels.
+    void DrawStripes(TCanvas& Canvas);
+    void DrawHorizontalStripes(TCanvas& Canvas);
+    void DrawVerticalStripes(TCanvas& Canvas);
+    void FillStripe(TCanvas& Canvas, const TRect& R, bool Checkered);
+    void DrawTodayLine(TCanvas& Canvas);
+    void DrawGridLines(TCanvas& Canvas);
+    // A mark of the scaler at its place in the Gantt area's pixels now.
+    double TickFactor() const;
     void SetUpGrid();
     // From the grid's client coordinates to the Gantt area's, vertically.
     int GridToGantAreaOffset();

@@ -1,5 +1,6 @@
 // The Gantt control's time items and rows: adding and removing them, the
 // handlers of the time-item controller, and the grid tree's node events.
+#include <memory>
 #include <string>
 
 #include "gantt/TkvGant_ComBasic.h"
@@ -70,6 +71,9 @@ void TkvGant_ComBasic::DeleteLinksOf(TkvDataEntity* Item) {
 void TkvGant_ComBasic::HandleInsertItem(TkvDataEntity* Item) {
     itsGA->Invalidate();
     auto* item = static_cast<TkvDataEntity_GantTime*>(Item);
+    // An item moving between layers keeps its texts.
+    if (!item->Texts) item->Texts = std::make_unique<TkvTimeItemTextCollection>();
+    item->Texts->OnSelectFont = TOnSelectTimeItemFont(this, &TkvGant_ComBasic::SelectTimeItemFont);
     if (TGantRow* row = item->Row()) row->ScheduleLaneUpdate();
     if (OnInsertItem_GantTime) OnInsertItem_GantTime(this, Item);
 }

@@ -1,5 +1,4 @@
-// The Gantt area's paint and the tree's scroll state kept in step with the
-// control's scroll bar.
+// The tree's scroll state kept in step with the control's scroll bar.
 #include <algorithm>
 
 #include "gantt/GantGeometry.h"
@@ -8,69 +7,6 @@
 #include "paint/TDoLater.h"
 
 namespace kv {
-
-void TkvGant_ComBasic::PaintGantArea(TObject*) {
-    if (m_destroying) return;
-    if (LanesWaiting && TTimeDistinctGenericThread::WorkerCount() < 25) ResumeWaitingLanes();
-    std::vector<TGantRow*> shown;
-    if (m_useGridNotTree) {
-        // A header switched on or off since the last paint moves the grid's rows.
-        if (GridHeaderHeight() != m_gridHeaderHeight) SetScalerHeight(ScalerHeight());
-        ShownGridRows(shown);
-    } else {
-        itsTree->SyncNow();
-        // Only the tree's lines on screen have a rectangle worth computing.
-        int top = itsTree->RowOf(itsTree->TopItem());
-        if (top >= 0) {
-            int last = top + itsTree->PageRows() + 1;
-            for (int r = top; r <= last; ++r) {
-                TTreeNode* node = itsTree->VisibleRow(r);
-                if (!node) break;
-                if (TGantRow* row =
-                        RowList->FindRowFromTreeNode(static_cast<TkvDataEntity_Tree*>(node->Data())))
-                    shown.push_back(row);
-            }
-        }
-    }
-    RowList->UpdateRects(shown);
-    DrawBackground();
-    TCanvas& canvas = itsGA->DrawCanvas();
-    for (TGantRow* row : RowList->ShownRows())
-        row->DrawItems(canvas);
-    if (OnUserDrawForeground)
-        OnUserDrawForeground(this, TRect{0, 0, itsGA->Width(), itsGA->Height()}, &canvas);
-    canvas.Pen().SetColor(clBlack);
-    // The paint has drawn over any rubber band on the window.
-    ForgetDrawnOutline();
-    m_scalerStartAtLastPaint = itsDateScaler->Start();
-}
-
-void TkvGant_ComBasic::DrawBackground() {
-    TCanvas& canvas = itsGA->DrawCanvas();
-    TRect area{0, 0, itsGA->Width(), itsGA->Height()};
-    if (itsGA->IsPrinting())
-        area = {0, 0, static_cast<int>(area.Right * itsGA->EffectiveScaleX()),
-                static_cast<int>(area.Bottom * itsGA->EffectiveScaleY())};
-    canvas.Brush().SetStyle(bsSolid);
-    canvas.Brush().SetColor(m_gantBackColor);
-    canvas.FillRect(area);
-    if (OnUserDrawBackground)
-        OnUserDrawBackground(this, TRect{0, 0, itsGA->Width(), itsGA->Height()}, &canvas);
-    canvas.Pen().SetWidth(1);
-    canvas.Pen().SetMode(pmCopy);
-}
-
-void TkvGant_ComBasic::DrawTimeItem(TkvDataEntity_GantTime* Item, const TRect& R) {
-    TCanvas& canvas = itsGA->DrawCanvas();
-    // Far-out edges are drawn just beyond the area, so that the frame stays out of view.
-    TRect r{std::max(R.Left, -2), R.Top, std::min(R.Right, itsGA->Width() + 2), R.Bottom};
-    if (r.Right <= r.Left || r.Bottom <= r.Top) return;
-    canvas.Pen().SetColor(clBlack);
-    canvas.Pen().SetStyle(psSolid);
-    canvas.Brush().SetStyle(bsSolid);
-    canvas.Brush().SetColor(Item->Color);
-    canvas.Rectangle(r);
-}
 
 // ---- Scroll bars ----
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/gdi/ImageList.h"
 #include "platform/rtl/DateFormat.h"
@@ -33,6 +34,9 @@ private:
     HBITMAP m_bitmap;
     HDC m_dc;
 };
+
+// The tallest strip of lines a gradient bar draws at once.
+constexpr int kMaxStripLines = 32767;
 
 int ScaleChannel(int channel, double factor) {
     return static_cast<int>(std::clamp<int64_t>(Round(channel * factor), 0, 255));
@@ -85,16 +89,29 @@ void GStuff::DrawGradientBar(TCanvas& Canvas, const TRect& Rect, TColor Color) {
     // The darkening part ends on the last line of the bar at the latest: a
     // bar one line high would otherwise get a line below itself.
     const int split = std::min(static_cast<int>(Round(height * 0.66)), height - 1);
+    // One pixel per line, stretched across the bar in one transfer: a pen
+    // per line would cost a drawing object per line.
+    std::vector<COLORREF> column(static_cast<size_t>(height));
+    TColor line = Color;
     for (int i = 0; i < height; ++i) {
-        Canvas.MoveTo(Rect.Left, Rect.Top + i);
-        Canvas.LineTo(Rect.Right, Rect.Top + i);
-        if (i % step == 0) Canvas.Pen().SetColor(ScaleColor(Canvas.Pen().Color(), i <= split ? 0.97 : 1.031));
+        column[static_cast<size_t>(i)] = ColorToRGB(line);
+        if (i % step == 0) line = ScaleColor(line, i <= split ? 0.97 : 1.031);
     }
+    // Only the lines that can show: a bar far taller than the device is cut
+    // to the drawable area (a bitmap cannot be that tall).
+    const TRect clip = Canvas.ClipRect();
+    const int first = static_cast<int>(std::clamp<int64_t>(int64_t{clip.Top} - Rect.Top, 0, height));
+    const int last = static_cast<int>(std::clamp<int64_t>(int64_t{clip.Bottom} - Rect.Top, first, height));
+    const int lines = std::min(last - first, kMaxStripLines);
+    if (lines <= 0) return;
+    TemporaryBitmapDC strip(CreateBitmap(1, lines, column.data() + first));
+    StretchBlt(Canvas.Handle(), Rect.Left, Rect.Top + first, width, lines, strip.Handle(), 0, 0, 1, lines,
+               SRCCOPY);
 }
 
-void GStuff::DrawCornerHandles(TCanvas& Canvas, const TRect& Rect) {
+void GStuff::DrawCornerHandles(TCanvas& Canvas, const TRect& Rect, TColor Color) {
     constexpr int s = kHandleSize;
-    Canvas.Brush().SetColor(clBlack);
+    Canvas.Brush().SetColor(Color);
     Canvas.Brush().SetStyle(bsSolid);
     Canvas.FillRect({Rect.Left, Rect.Top, Rect.Left + s, Rect.Top + s});
     Canvas.FillRect({Rect.Right - s, Rect.Top, Rect.Right, Rect.Top + s});

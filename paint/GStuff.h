@@ -33,8 +33,8 @@ public:
     // height and lighten again towards the bottom; small bars are a plain
     // fill. Nothing is drawn outside Rect. Leaves the pen and brush in Color.
     static void DrawGradientBar(TCanvas& Canvas, const TRect& Rect, TColor Color);
-    // Four black 5 x 5 squares inside the corners of Rect.
-    static void DrawCornerHandles(TCanvas& Canvas, const TRect& Rect);
+    // Four 5 x 5 squares in Color inside the corners of Rect.
+    static void DrawCornerHandles(TCanvas& Canvas, const TRect& Rect, TColor Color = clBlack);
     // Reads a date that may name its month by the short month name (when the
     // short date format shows one, "MMM"); a time of day in the text is
     // dropped. A text that is no date is an EConvertError.

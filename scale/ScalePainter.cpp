@@ -86,6 +86,7 @@ void ScalePainter::DrawAll(TCanvas& C, const TRect& R, TimeAxis& Axis, const Sca
     C.Pen().SetWidth(1);
     LowerTickPixels.clear();
     UpperTickPixels.clear();
+    TickPixelScale = Ctx.Horizontal ? Ctx.EffectiveScaleX : Ctx.EffectiveScaleY;
     Ticks(p, true);
     Ticks(p, false);
     if (Ctx.UserDrawBackground) Ctx.UserDrawBackground(C, R);

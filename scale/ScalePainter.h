@@ -55,6 +55,8 @@ public:
     // Filled by each DrawAll.
     std::vector<int> LowerTickPixels;
     std::vector<int> UpperTickPixels;
+    // The print scale the tick lists were made at: 1 after a screen paint.
+    double TickPixelScale = 1;
     TRect BackButtonRect{-1, -1, -1, -1};
     TRect ForwardButtonRect{-1, -1, -1, -1};
 

@@ -84,6 +84,9 @@ public:
     double TenPixelDuration() const { return m_axis.TenPixelDuration; }
     const std::vector<int>& LowerTickPixels() const { return m_painter.LowerTickPixels; }
     const std::vector<int>& UpperTickPixels() const { return m_painter.UpperTickPixels; }
+    // The print scale of the tick lists: a print of the scaler leaves them in
+    // print pixels until the next screen paint.
+    double TickPixelScale() const { return m_painter.TickPixelScale; }
     TDateTime AlignToStep(double S, TDateTime D) const { return m_marks.AlignToStep(S, D); }
     int WeekNumber(TDateTime D, bool& InNextYear) const { return m_marks.WeekNumber(D, InNextYear); }
 

@@ -15,9 +15,12 @@
 #include "grid/TkvGridTree.h"
 #include "host/kvhost/DemoWindow.h"
 #include "paint/TDoLater.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiBitmap.h"
 #include "platform/gdi/ImageList.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/TForm.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Synchronize.h"
@@ -46,6 +49,7 @@ const Phase kPhases[] = {
 
 void Fill(TkvGant_ComBasic& gant) {
     gant.SetGantBackColor(kGanttDemoBack);
+    gant.SetGantPyjamasColor(kGanttDemoPyjamas);
     gant.BeginUpdate();
     const TDateTime day0 = kGanttDemoFirstDay;
     for (const Phase& phase : kPhases) {
@@ -113,6 +117,7 @@ TkvGant_ComBasic* NewLanesGantt(TForm& form) {
     gant->SetMaxLevelsTree(1);
     gant->TreeView()->SetImages(&tallRows);
     gant->SetGantBackColor(kGanttDemoBack);
+    gant->SetGantPyjamasColor(kGanttDemoPyjamas);
     const char* crews[] = {"Ground crew", "Carpenters", "Trades"};
     gant->BeginUpdate();
     for (int c = 0; c < 3; ++c) {
@@ -154,6 +159,7 @@ TkvGant_ComBasic* NewGridGantt(TForm& form) {
     gant->SetAlign(alClient);
     gant->SetTreeWidth(330);
     gant->SetGantBackColor(kGanttDemoBack);
+    gant->SetGantPyjamasColor(kGanttDemoPyjamas);
     TkvGrid* grid = gant->Grid();
     struct Column {
         const char* Title;
@@ -205,6 +211,93 @@ TkvGant_ComBasic* NewGridGantt(TForm& form) {
     }
     gant->SetStart(kGanttDemoFirstDay - 2);
     gant->SetStop(kGanttDemoFirstDay + 40);
+    return gant;
+}
+
+// A small flag, the image of the image-style item.
+ImageList& FlagImages() {
+    static ImageList images(20, 20); // lives as long as any chart showing it
+    if (images.Count() == 0) {
+        HBITMAP bitmap = CreateBitmap(20, 20);
+        HDC dc = CreateCompatibleDC(0);
+        SelectObject(dc, bitmap);
+        {
+            TCanvas canvas(dc);
+            canvas.Brush().SetColor(kGanttDemoBack);
+            canvas.FillRect({0, 0, 20, 20});
+            canvas.Brush().SetColor(clBlack);
+            canvas.FillRect({4, 2, 6, 19});
+            canvas.Brush().SetColor(kGanttDemoMilestone);
+            canvas.Polygon({{6, 2}, {17, 6}, {6, 10}});
+        }
+        GdiBitmap image(cairo_surface_reference(GetBitmapSurface(bitmap)));
+        images.Add(image, nullptr);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    return images;
+}
+
+// A handler-drawn item: a rounded bar.
+struct UserDrawing : TObject {
+    void Draw(TkvGant_ComBasic*, TkvDataEntity*, TCanvas* canvas, TRect r) {
+        canvas->Pen().SetColor(clBlack);
+        canvas->Brush().SetStyle(bsSolid);
+        canvas->Brush().SetColor(kGanttDemoUser);
+        canvas->RoundRect(r.Left, r.Top, r.Right, r.Bottom, 10, 10);
+    }
+};
+
+// One row per item style, each item with a text inside, its start before it
+// and its name after it; two items selected, one of them the current item.
+TkvGant_ComBasic* NewStylesGantt(TForm& form) {
+    static UserDrawing userDrawing;
+    auto* gant = new TkvGant_ComBasic(&form); // freed by the form
+    gant->SetParent(&form);
+    gant->SetAlign(alClient);
+    gant->SetTreeWidth(110);
+    gant->SetMaxLevelsTree(1);
+    gant->TreeView()->SetImages(&FlagImages());
+    gant->SetGantBackColor(kGanttDemoBack);
+    gant->SetGantPyjamasColor(kGanttDemoPyjamas);
+    gant->FontTimeItemStyle2->SetStyle(fsBold);
+    gant->FontTimeItemStyle3->SetColor(0x505050);
+    gant->OnUserDrawTime = TOnUserDrawTime(&userDrawing, &UserDrawing::Draw);
+    struct Style {
+        const char* name;
+        TTimeStyle style;
+        int start, days;
+        TColor color;
+    } styles[] = {{"Normal", tsNormal, 1, 5, kGanttDemoTask},
+                  {"Span", tsSpan, 2, 6, kGanttDemoPhase},
+                  {"User", tsUser, 3, 4, kGanttDemoUser},
+                  {"Line", tsLine, 1, 7, kGanttDemoPhase},
+                  {"Line, ends", tsLineWEnd, 2, 5, kGanttDemoPhase},
+                  {"Wave", tsWave, 3, 5, kGanttDemoMilestone},
+                  {"Romb", tsRomb, 4, 2, kGanttDemoMilestone},
+                  {"Image", tsImage, 5, 1, kGanttDemoTask},
+                  {"Pipe", tsPipe, 2, 6, kGanttDemoTask}};
+    gant->BeginUpdate();
+    TkvDataEntity_GantTime* current = nullptr;
+    for (const Style& style : styles) {
+        TkvDataEntity_Tree* node = gant->TreeView()->AddEntity(nullptr);
+        node->SetText(style.name);
+        TkvDataEntity_GantTime* item = gant->AddGantTime(node, 0);
+        const TDateTime start = kGanttDemoFirstDay + style.start;
+        SetItem(item, start, start + style.days, style.color, 2);
+        item->Style = style.style;
+        item->Texts->AddEx(style.name, 4, 3, 2, TxTextRectPlace::trpInside, TxTextRectPlace::trpInside);
+        item->Texts->AddEx(FormatDateTime("dd/mm", start), 4, 3, 3, TxTextRectPlace::trpOutsideNear,
+                           TxTextRectPlace::trpInside);
+        item->Texts->AddEx(IntToStr(style.days) + (style.days == 1 ? " day" : " days"), 4, 3, 1,
+                           TxTextRectPlace::trpOutsideFar, TxTextRectPlace::trpInside);
+        gant->RowList->FindRowFromTreeNode(node)->TimeItems_SelectionColor = kGanttDemoMilestone;
+        if (style.style == tsSpan || style.style == tsPipe) item->SetSelected(true);
+        if (style.style == tsPipe) current = item;
+    }
+    gant->EndUpdate();
+    gant->SetCurrentItem(current);
+    gant->SetScaleAndTree(kGanttDemoFirstDay - 2, kGanttDemoFirstDay + 12, 110);
     return gant;
 }
 
@@ -276,6 +369,8 @@ int WritePictures(const std::string& dir) {
     if (int failed = WritePicture(NewGridGantt, {900, 420}, (folder / "gantt-grid.png").string()))
         return failed;
     if (int failed = WritePicture(NewLanesGantt, {700, 190}, (folder / "gantt-lanes.png").string()))
+        return failed;
+    if (int failed = WritePicture(NewStylesGantt, {900, 300}, (folder / "gantt-styles.png").string()))
         return failed;
     return WriteDragPicture((folder / "gantt-drag.png").string());
 }
@@ -355,8 +450,8 @@ private:
 int ShowDemoWindow(const std::string& png) {
     TForm form(nullptr);
     form.SetCaption("kvhost gantt");
-    form.SetBounds(40, 40, 900, 420);
-    TkvGant_ComBasic* gant = NewGantt(form);
+    form.SetBounds(40, 40, 900, 322);
+    TkvGant_ComBasic* gant = NewStylesGantt(form);
     DemoEditing editing(form, *gant);
     std::printf(
         "Drag the scale to pan, Ctrl-drag it to zoom; drag the splitter; scroll with the bar or\n"

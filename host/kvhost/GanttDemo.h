@@ -1,13 +1,16 @@
 #pragma once
 // kvhost gantt [--window [--png FILE] | --png-dir DIR]: the Gantt chart.
 // A small building project in the tree, each task's bar where its dates fall,
-// the date scaler above and the scroll bar at the right.
-//   --window      a window on the X display: drag the scaler to pan, Ctrl-drag
-//                 it to zoom, drag the splitter, resize the window, scroll
+// the date scaler above and the scroll bar at the right; and a chart of the
+// nine item styles, each item with its texts, two of them selected.
+//   --window      the styles chart in a window on the X display: drag the
+//                 scaler to pan, Ctrl-drag it to zoom, drag the splitter,
+//                 resize the window, scroll
 //   --png FILE    the window as it is first drawn, written to FILE; then ends
-//   --png-dir DIR the chart drawn to DIR/gantt-tree.png, in grid mode (columns
-//                 Task, Type, Start, End) to DIR/gantt-grid.png, and three crews
-//                 whose overlapping jobs take lanes to DIR/gantt-lanes.png
+//   --png-dir DIR the project drawn to DIR/gantt-tree.png, in grid mode (columns
+//                 Task, Type, Start, End) to DIR/gantt-grid.png, three crews
+//                 whose overlapping jobs take lanes to DIR/gantt-lanes.png, and
+//                 the styles chart to DIR/gantt-styles.png
 // Without either, the window when $DISPLAY opens, else the pictures in out/.
 int GanttDemo(int argc, char** argv);
 
@@ -17,3 +20,5 @@ constexpr unsigned kGanttDemoBack = 0xF7F3EF;
 constexpr unsigned kGanttDemoPhase = 0x8C5A2E;
 constexpr unsigned kGanttDemoTask = 0xE0A060;
 constexpr unsigned kGanttDemoMilestone = 0x3030C0;
+constexpr unsigned kGanttDemoPyjamas = 0xEDE6DE;
+constexpr unsigned kGanttDemoUser = 0x70B070;

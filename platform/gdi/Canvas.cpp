@@ -339,7 +339,13 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
     RequireBrush();
     uint32_t options = ETO_CLIPPED;
     if (m_brush.Style() != bsClear) options |= ETO_OPAQUE;
-    ExtTextOut(m_dc, x, y, options, &r, text);
+    kv::ExtTextOut(m_dc, x, y, options, &r, text);
+}
+
+void TCanvas::ExtTextOut(int x, int y, uint32_t options, const TRect* r, const std::string& text) {
+    RequireFont();
+    RequireBrush();
+    kv::ExtTextOut(m_dc, x, y, options, r, text);
 }
 
 int TCanvas::DrawText(const std::string& text, TRect& r, uint32_t format) {

@@ -171,6 +171,9 @@ public:
     void TextOut(int x, int y, const std::string& text);
     // Text clipped to r, its background filled unless the brush is clear.
     void TextRect(const TRect& r, int x, int y, const std::string& text);
+    // The DC's text output with the canvas's font and brush; the pen stays
+    // where it is, so nothing is measured.
+    void ExtTextOut(int x, int y, uint32_t options, const TRect* r, const std::string& text);
     int DrawText(const std::string& text, TRect& r, uint32_t format);
     TSize TextExtent(const std::string& text);
     int TextWidth(const std::string& text) { return TextExtent(text).cx; }

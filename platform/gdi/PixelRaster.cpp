@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gdi/GdiObjects.h"
 
@@ -152,6 +153,38 @@ void PixelRaster::Span(int64_t y, int64_t x0, int64_t x1, const PixelInk& ink) {
                 row[x] = Mix(ink.rop2, c, row[x]) | (keepAlpha ? row[x] & 0xFF000000u : 0xFF000000u);
             return;
         }
+    }
+    if (ink.rop2 == R2_COPYPEN) {
+        // Striped and checkered backgrounds fill large areas this way: walk
+        // the pattern's row instead of finding each pixel's place in it.
+        const uint32_t* source = pattern.data + FloorMod(y, pattern.height) * pattern.stride;
+        int64_t px = FloorMod(x0, pattern.width);
+        const int64_t w = pattern.width, n = x1 - x0;
+        bool opaque = w <= n;
+        for (int64_t i = 0; opaque && i < w; ++i)
+            opaque = (source[i] >> 24) != 0;
+        if (opaque) {
+            // One period of the pattern, then the span filled so far copied
+            // after itself: a whole number of periods, so the pattern runs on.
+            for (int64_t i = 0; i < w; ++i)
+                row[x0 + i] = (source[(px + i) % w] & 0xFFFFFF) | 0xFF000000u;
+            for (int64_t done = w; done < n;) {
+                const int64_t chunk = std::min(done, n - done);
+                std::memcpy(row + x0 + done, row + x0, static_cast<size_t>(chunk) * sizeof(uint32_t));
+                done += chunk;
+            }
+            return;
+        }
+        for (int64_t x = x0; x < x1; ++x) {
+            uint32_t p = source[px];
+            if (++px == pattern.width) px = 0;
+            if ((p >> 24) == 0) {
+                if (!ink.opaqueBackground) continue;
+                p = ink.background;
+            }
+            row[x] = (p & 0xFFFFFF) | 0xFF000000u;
+        }
+        return;
     }
     for (int64_t x = x0; x < x1; ++x) {
         uint32_t p = pattern.At(x, y);

@@ -212,5 +212,28 @@ TEST_F(GantGridTest, LanesMakeTheGridRowAsHighAsTheyNeed) {
     EXPECT_EQ(grid->RowHeight(node->RowItem->Index()), natural);
 }
 
+TEST_F(GantGridTest, StripesFollowTheGridRowsThenGoOnAtTheLastRowHeight) {
+    gant->DrawLongLines = false;
+    TkvDataEntity_GridTreeNode* a = GridNode();
+    GridNode();
+    GridNode();
+    grid->SetRowHeight(grid->Root().TopRow(), 30);
+    Paint();
+    HWND ga = gant->GA()->Handle();
+    auto checkered = [&](int y) { return Headless::PixelAt(ga, {40, y}) != Headless::PixelAt(ga, {41, y}); };
+    ASSERT_EQ(Band(0).second - Band(0).first, 30);
+    for (int shown = 0; shown < 3; ++shown) {
+        auto [top, bottom] = Band(shown);
+        EXPECT_EQ(checkered(top + 1), shown % 2 == 0) << shown;
+        EXPECT_EQ(checkered(bottom - 1), shown % 2 == 0) << shown;
+    }
+    // Below the rows, stripes of the last tree row's height (18 before any).
+    const int end = Band(2).second;
+    EXPECT_FALSE(checkered(end + 1));
+    EXPECT_FALSE(checkered(end + 17));
+    EXPECT_TRUE(checkered(end + 19));
+    (void)a;
+}
+
 } // namespace
 } // namespace kv::test

@@ -80,14 +80,14 @@ TEST(GanttDemoWindowTest, ADragThroughTheXServerMovesAnItem) {
         int x = 0, y = 0;
         ::Window child;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-        // The Survey bar, in the chart's second row, dragged two days (about 34 pixels) on.
-        XTestFakeMotionEvent(display, -1, x + 225, y + 72, 0);
+        // The Normal bar, in the chart's first row, dragged two days (about 34 pixels) on.
+        XTestFakeMotionEvent(display, -1, x + 400, y + 57, 0);
         XTestFakeButtonEvent(display, 1, True, 0);
         for (int dx = 4; dx <= 36; dx += 4)
-            XTestFakeMotionEvent(display, -1, x + 225 + dx, y + 72, 20);
+            XTestFakeMotionEvent(display, -1, x + 400 + dx, y + 57, 20);
         XTestFakeButtonEvent(display, 1, False, 20);
         XFlush(display);
-        EXPECT_TRUE(WaitFor([&] { return ReadAll(out).find("OnValueChanged: Survey") != std::string::npos; }))
+        EXPECT_TRUE(WaitFor([&] { return ReadAll(out).find("OnValueChanged: Normal") != std::string::npos; }))
             << ReadAll(out);
     }
     XCloseDisplay(display);

@@ -70,6 +70,22 @@ TEST(GanttDemoTest, WithoutADisplayDrawsTheBarsTheSplitterAndTheScrollBar) {
     EXPECT_EQ(survey, count(kGanttDemoTask, 335, 400, 66, 86));
     DeleteDC(dc);
     DeleteObject(bitmap);
+
+    // The item styles: the handler-drawn item, the wave and diamond in the
+    // milestone colour, the flag image, and texts beside the bars.
+    bitmap = LoadBitmapPNG((dir / "out" / "gantt-styles.png").string());
+    ASSERT_NE(bitmap, 0u);
+    ASSERT_TRUE(GetObject(bitmap, info));
+    dc = CreateCompatibleDC(0);
+    SelectObject(dc, bitmap);
+    const int sw = info.bmWidth, sh = info.bmHeight;
+    EXPECT_GT(count(kGanttDemoUser, 120, sw, 0, sh), 500);
+    EXPECT_GT(count(kGanttDemoMilestone, 120, sw, 0, sh), 300);
+    EXPECT_GT(count(kGanttDemoTask, 120, sw, 0, sh), 1500);
+    EXPECT_GT(count(kGanttDemoPyjamas, 120, sw, 0, sh), 5000);
+    EXPECT_GT(count(0x000000, 120, sw, 46, sh), 1000); // frames, handles and texts
+    DeleteDC(dc);
+    DeleteObject(bitmap);
 }
 
 } // namespace

@@ -169,6 +169,25 @@ TEST(CairoDC, PatternBrushIsTiledFromTheDeviceOrigin) {
     DeleteObject(checker);
 }
 
+TEST(CairoDC, APatternWiderThanTwoRunsOnAcrossSpansOfAnyStartAndLength) {
+    const COLORREF tile[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255),
+                             RGB(9, 9, 9),   RGB(8, 8, 8),   RGB(7, 7, 7)};
+    HBITMAP bits = CreateBitmap(3, 2, tile);
+    HBRUSH brush = CreatePatternBrush(bits);
+    DeleteObject(bits);
+    for (TRect r : {TRect{5, 1, 6, 3}, TRect{4, 2, 11, 5}, TRect{1, 0, 30, 9}, TRect{2, 3, 4, 4}}) {
+        MemoryCanvas c(32, 12);
+        FillRect(c.dc, r, brush);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool inside = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+                ASSERT_EQ(c.Pixel(x, y), inside ? tile[(y % 2) * 3 + x % 3] : kWhite)
+                    << r.Left << ".." << r.Right << " at " << x << "," << y;
+            }
+    }
+    DeleteObject(brush);
+}
+
 TEST(CairoDC, ClipRegionStopsEveryPrimitive) {
     MemoryCanvas c(60, 40);
     HRGN clip = CreateRectRgn(10, 10, 30, 25);
