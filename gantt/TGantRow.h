@@ -6,14 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
-#include "gantt/GantRowAutomation.h"
-#include "model/ExposableIdentity.h"
 #include "model/TkvDataList2lev.h"
 #include "model/TkvExposable.h"
 #include "platform/gdi/Colors.h"
 #include "platform/gdi/Geometry.h"
+#include "typelib/kvMorvaxControl.h"
 
 namespace kv {
 
@@ -90,30 +90,31 @@ public:
     void SetDrawLayerStart(int32_t Value);
 
     // ---- Fields, with their values at creation ----
-    bool DragEnable = false;
+    // (pointers, then numbers, then flags: a chart holds one row per line)
+    TkvDataList2lev* DataLists = nullptr;           // owned: DetachAndFree
+    TkvDataEntity_Tree* TreeNode = nullptr;         // not owned
     TkvDataEntity_GridTreeNode* GridNode = nullptr; // not owned
+    TGantRowList* RowList = nullptr;                // not owned
+    TkvGant_ComBasic* Gantt = nullptr;              // not owned
+    TRect Rect{-1, -1, -1, -1};
+    int32_t SubColCount = 0;
+    TColor TimeItems_SelectionColor = 0;
+    int32_t IncreaseRowHeightOnCollision_SuggestedHeightPerItem = 0;
+    std::array<int32_t, 10> DataListOnSubColTable{};
+    bool DragEnable = false;
     bool TimeItems_CanMove = true;
     bool TimeItems_CanChangeRow = true;
     bool TimeItems_CanResize = true;
-    TColor TimeItems_SelectionColor = 0;
     bool TimeItems_HasSelectHandles = true;
     bool TimeItems_HasFocusRect = true;
     bool LaneWaiting = false;
     bool DataListOnSubColUse = true;
-    TkvDataList2lev* DataLists = nullptr;       // owned: DetachAndFree
-    TkvDataEntity_Tree* TreeNode = nullptr;     // not owned
-    TGantRowList* RowList = nullptr;            // not owned
-    TkvGant_ComBasic* Gantt = nullptr;          // not owned
-    TRect Rect{-1, -1, -1, -1};
-    int32_t SubColCount = 0;
-    std::array<int32_t, 10> DataListOnSubColTable{};
     bool CollisionDetectBetweenLayers = false;
-    int32_t IncreaseRowHeightOnCollision_SuggestedHeightPerItem = 0;
     bool IncreaseRowHeightOnCollision = false;
 
     // The row's newest interface, without a reference added.
-    IkvGantRow3* Interface() { return &m_automation3; }
-    IUnknown* Identity() override { return static_cast<IkvGantRow3*>(&m_automation3); }
+    IkvGantRow3* Interface();
+    IUnknown* Identity() override;
 
 protected:
     ~TGantRow() override;
@@ -122,14 +123,14 @@ protected:
 private:
     void CancelLaneUpdate();
 
+    TTimeDistinctGenericThread* m_laneWorker = nullptr; // released, never freed, here
     int32_t m_drawLayerStart = 0;
     bool m_collisionDetect = false;
     bool m_detaching = false;
-    TTimeDistinctGenericThread* m_laneWorker = nullptr; // released, never freed, here
-    ExposableIdentity m_identity{*this};
-    GantRowAutomation<IGantRow> m_automation1{*this, *this};
-    GantRowAutomation<IkvGantRow2> m_automation2{*this, *this};
-    GantRowAutomation<IkvGantRow3> m_automation3{*this, *this};
+    // Made when a host first asks for the row: most rows are never handed out.
+    struct Automation;
+    Automation& Automated();
+    std::unique_ptr<Automation> m_automation;
 };
 
 } // namespace kv

@@ -210,6 +210,7 @@ TkvGant_ComBasic::~TkvGant_ComBasic() {
     TDoLater::Cancel(TDoLaterHandler(this, &TkvGant_ComBasic::ScrollSync));
     if (itsGrid) {
         // The grid's nodes go before the rows bound to them.
+        if (RowList) RowList->ForgetGridNodes();
         TkvGrid* grid = itsGrid;
         itsGrid = nullptr;
         delete grid;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "grid/TkvGridTree.h"
+#include "platform/com/ComPtr.h"
 #include "tests/gantt/GantFixture.h"
 
 namespace kv::test {
@@ -168,6 +169,19 @@ TEST_F(GantGridTest, BackToTreeModeTheGridRowsLoseTheirRectangles) {
     Paint();
     EXPECT_EQ(gant->ItemRect(item).Top, -1);
     EXPECT_FALSE(grid->Visible());
+}
+
+TEST_F(GantGridTest, NodesAndRowsTheHostHoldsForgetEachOtherWhenTheControlGoes) {
+    TkvDataEntity_GridTreeNode* node = GridNode();
+    Item(node, 1, 3);
+    ComPtr<TkvDataEntity_GridTreeNode> heldNode(node);
+    ComPtr<TGantRow> heldRow(RowOf(node));
+    ASSERT_EQ(node->GantRow, heldRow.Get());
+    delete gant;
+    gant = nullptr;
+    EXPECT_EQ(heldNode->GantRow, nullptr);
+    EXPECT_EQ(heldRow->GridNode, nullptr);
+    EXPECT_FALSE(heldRow->IsVisible());
 }
 
 } // namespace

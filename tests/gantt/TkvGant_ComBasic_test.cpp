@@ -3,6 +3,7 @@
 // lifetime.
 #include <gtest/gtest.h>
 
+#include "grid/TkvDataEntity_GridTreeNode.h"
 #include "tests/gantt/GantFixture.h"
 
 namespace kv::test {
@@ -258,10 +259,9 @@ TEST_F(GantControlTest, RowsFollowTheTreeAndTheHooksSeeEachRow) {
 }
 
 TEST_F(GantControlTest, GridTreeCodesAddAndRemoveRowsAndRepaintOnceEach) {
-    // The grid tree's nodes are only keys here: the control never reads them.
-    alignas(8) char nodes[2]{};
-    auto* node = reinterpret_cast<TkvDataEntity_GridTreeNode*>(&nodes[0]);
-    auto* other = reinterpret_cast<TkvDataEntity_GridTreeNode*>(&nodes[1]);
+    // Nodes of no grid: the codes alone drive the rows, and each node carries its row.
+    TkvDataEntity_GridTreeNode* node = new TkvDataEntity_GridTreeNode();  // freed below
+    TkvDataEntity_GridTreeNode* other = new TkvDataEntity_GridTreeNode(); // freed below
     std::vector<TGantRow*> added, freed;
     gant->OnAfterAddGantRow = TGantRowHook::Closure([&](TGantRowList*, TGantRow* r) { added.push_back(r); });
     gant->OnBeforeFreeGantRow =
@@ -285,6 +285,10 @@ TEST_F(GantControlTest, GridTreeCodesAddAndRemoveRowsAndRepaintOnceEach) {
     EXPECT_EQ(added.size(), 2u);
     EXPECT_EQ(freed, added);
     EXPECT_EQ(gant->RowList->FindRowFromGridNode(node), nullptr);
+    EXPECT_EQ(node->GantRow, nullptr);
+    EXPECT_EQ(other->GantRow, nullptr);
+    node->DetachAndFree();
+    other->DetachAndFree();
 }
 
 TEST_F(GantControlTest, HandlersReportInsertionValueChangesAndDeletion) {
