@@ -137,7 +137,7 @@ void TkvGant_ComBasic::FullConstruction() {
     itsGA->OnMouseMove = TMouseMoveEvent(this, &TkvGant_ComBasic::GantAreaMouseMove);
     itsGA->OnMouseUp = TMouseEvent(this, &TkvGant_ComBasic::GantAreaMouseUp);
     itsGA->OnDblClick = TNotifyEvent(this, &TkvGant_ComBasic::GantAreaDblClick);
-    itsGA->OnPaint = TNotifyEvent(this, &TkvGant_ComBasic::PaintGantArea);
+    itsGA->OnPaint = TNotifyEvent(this, &TkvGant_ComBasic::PaintGantAreaAfterScaler);
     itsGA->OnMouseWheel = TMouseWheelEvent(this, &TkvGant_ComBasic::GantAreaMouseWheel);
     itsGA->OnStartDrag = TStartDragEvent(this, &TkvGant_ComBasic::GantAreaStartDrag);
     itsGA->OnDragOver = TDragOverEvent(this, &TkvGant_ComBasic::GantAreaDragOver);
@@ -451,7 +451,18 @@ void TkvGant_ComBasic::ScalerChanged(TObject*) {
         OnScalerChange(this, start, stop);
         if (itsDateScaler->Start() != start) itsDateScaler->StopStep();
     }
-    itsGA->Invalidate();
+    // The area already shows what the scaler last painted unless the scaler
+    // painted again since, or is due to.
+    if (itsDateScaler->PaintCount() != m_scalerPaintsSeen || itsDateScaler->InvalidateCount() > 0)
+        itsGA->Invalidate();
+}
+
+void TkvGant_ComBasic::PaintGantAreaAfterScaler(TObject* Sender) {
+    if (!m_destroying && !itsGA->IsPrinting()) {
+        if (itsDateScaler->InvalidateCount() > 0) itsDateScaler->Update();
+        m_scalerPaintsSeen = itsDateScaler->PaintCount();
+    }
+    PaintGantArea(Sender);
 }
 
 void TkvGant_ComBasic::PanelResized(TObject*) {

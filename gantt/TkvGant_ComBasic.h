@@ -5,8 +5,8 @@
 // the rows, every row's layers of time items (also reachable as one
 // three-level list), the link list and the list controllers through which
 // every change of them reaches it.
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -250,6 +250,10 @@ protected:
     void GantAreaMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void GantAreaMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ScalerChanged(TObject* Sender);
+    // The Gantt area's paint, after the scaler's when that one is due: the
+    // area draws at the scaler's marks, and the scaler's change notice then
+    // finds the area current instead of asking for a second paint.
+    void PaintGantAreaAfterScaler(TObject* Sender);
     void PanelResized(TObject* Sender);
     void SplitterMoved(TObject* Sender) {}
     void ScrollBarScrolled(TObject* Sender, TScrollCode Code, int& Position);
@@ -280,6 +284,8 @@ private:
     // A change notice the scaler owes for a range SetScaleAndTree set.
     bool m_scaleAndTreeNoticeOwed = false;
     TDateTime m_scalerStartAtLastPaint = 0;
+    // The scaler's paint count when the Gantt area last painted after it.
+    int m_scalerPaintsSeen = -1;
     int m_gridHeaderHeight = 0;
     bool m_destroying = false;
     std::deque<TGantRow*> m_waitingLanes; // not owned: a row leaves before it goes

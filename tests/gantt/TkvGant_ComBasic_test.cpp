@@ -188,6 +188,28 @@ TEST_F(GantControlTest, SetScaleAndTreeRaisesOnScalerChangeButNoOnAlignNeed) {
     EXPECT_EQ(gant->DateScaler()->UpdateCount(), 0);
 }
 
+TEST_F(GantControlTest, AScalerChangePaintsTheGanttAreaOnceAtTheScalersNewMarks) {
+    // Alone, or with the area asked to paint first (a scroll does both).
+    for (bool areaInvalid : {false, true}) {
+        Paint();
+        Headless::Pump();
+        int changes = 0;
+        gant->OnScalerChange =
+            TOnScalerChange::Closure([&](TkvGant_ComBasic*, TDateTime, TDateTime) { ++changes; });
+        int before = gant->GA()->PaintCount();
+        std::vector<int> marks;
+        gant->OnUserDrawBackground = TGantDrawEvent::Closure(
+            [&](TkvGant_ComBasic* g, TRect, TCanvas*) { marks = g->DateScaler()->LowerTickPixels(); });
+        if (areaInvalid) gant->GA()->Invalidate();
+        gant->SetStart(gant->Start() + 1.5);
+        Headless::Pump();
+        EXPECT_EQ(changes, 1) << areaInvalid;
+        EXPECT_EQ(gant->GA()->PaintCount(), before + 1) << areaInvalid;
+        EXPECT_EQ(marks, gant->DateScaler()->LowerTickPixels()) << areaInvalid;
+        gant->OnUserDrawBackground = nullptr;
+    }
+}
+
 TEST_F(GantControlTest, AScalerChangeHandlerThatMovesStartStopsTheSteppingAndTheRangeStillArrives) {
     std::vector<TDateTime> starts;
     bool moved = false;
