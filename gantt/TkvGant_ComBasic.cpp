@@ -8,6 +8,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/ui/TForm.h"
 
 namespace kv {
 
@@ -545,6 +546,9 @@ void TkvGant_ComBasic::GantAreaDragOver(TObject* Sender, TObject* Source, int X,
 }
 
 void TkvGant_ComBasic::GantAreaDragDrop(TObject* Sender, TObject* Source, int X, int Y) {
+    // The drop came from elsewhere: the form the chart sits in takes the
+    // focus, as a click in it would. A hidden or disabled form keeps still.
+    if (TForm* form = GetParentForm(this); form && form->CanFocus()) form->SetFocus();
     if (OnGantAreaDragDrop) OnGantAreaDragDrop(Sender, Source, X, Y);
 }
 

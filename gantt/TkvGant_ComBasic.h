@@ -144,6 +144,12 @@ public:
     TOnInsertItem& OnInsertItem_Tree() { return itsTree->OnInsertItem; }
     TOnInfoPush& OnValueChanged_Tree() { return itsTree->OnValueChanged; }
     TOnBeforeCanEditItem& OnBeforeCanEditItem_Tree() { return itsTree->OnBeforeCanEditItem; }
+    TStartDragEvent& OnTreeStartDrag() { return itsTree->OnStartDrag; }
+    TEndDragEvent& OnTreeEndDrag() { return itsTree->OnEndDrag; }
+    TDragDropEvent& OnTreeDragDrop() { return itsTree->OnDragDrop; }
+    TDragOverEvent& OnTreeDragOver() { return itsTree->OnDragOver; }
+    TMouseMoveEvent& OnTreeMouseMove() { return itsTree->OnMouseMove; }
+    TMouseEvent& OnTreeMouseDown() { return itsTree->OnMouseDown; }
 
     // ---- Hooks ----
     TGantRowHook OnAfterAddGantRow, OnBeforeFreeGantRow;

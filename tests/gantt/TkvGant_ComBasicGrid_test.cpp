@@ -4,6 +4,7 @@
 
 #include "grid/TkvGridTree.h"
 #include "platform/com/ComPtr.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/gantt/GantFixture.h"
 
 namespace kv::test {
@@ -154,11 +155,26 @@ TEST_F(GantGridTest, GridPropertiesReadAndWriteTheGrid) {
     EXPECT_TRUE(gant->ShowButtonsTree());
     gant->SetShowButtonsTree(false);
     EXPECT_FALSE(grid->Columns().Items(0)->TreeButton());
-    HIMAGELIST images = ImageList_Create(16, 16);
+}
+
+TEST_F(GantGridTest, TheImageListGoesToTheTreeAndTheGridAndABadHandleChangesNothing) {
+    HIMAGELIST images = ImageList_Create(16, 24);
     gant->SetImageList(images);
     EXPECT_EQ(grid->ImageList(), images);
-    gant->SetImageList(0);
+    ASSERT_NE(gant->TreeView()->Images(), nullptr);
+    EXPECT_EQ(gant->TreeView()->Images()->Height(), 24);
+    EXPECT_THROW(gant->SetImageList(images + 1000), EInvalidHandle);
+    EXPECT_EQ(grid->ImageList(), images);
+    EXPECT_NE(gant->TreeView()->Images(), nullptr);
+    // The host lets the list go first: the tree still draws.
     ImageList_Destroy(images);
+    gant->SetUseGridNotTree(false);
+    Node(nullptr, "row");
+    Paint();
+    gant->TreeView()->Repaint();
+    gant->SetImageList(0);
+    EXPECT_EQ(gant->TreeView()->Images(), nullptr);
+    EXPECT_EQ(grid->ImageList(), HIMAGELIST(0));
 }
 
 TEST_F(GantGridTest, BackToTreeModeTheGridRowsLoseTheirRectangles) {

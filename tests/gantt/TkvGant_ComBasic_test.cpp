@@ -188,6 +188,43 @@ TEST_F(GantControlTest, SetScaleAndTreeRaisesOnScalerChangeButNoOnAlignNeed) {
     EXPECT_EQ(gant->DateScaler()->UpdateCount(), 0);
 }
 
+TEST_F(GantControlTest, ATreeNodeDraggedOntoTheGanttAreaReportsThroughTheTreesEventsAndFocusesTheForm) {
+    Node(nullptr, "first");
+    Node(nullptr, "second");
+    gant->SetDragModeTree(dmAutomatic);
+    Paint();
+    std::vector<std::string> seen;
+    auto note = [&](const std::string& what) {
+        if (seen.empty() || seen.back() != what) seen.push_back(what);
+    };
+    gant->OnTreeMouseDown() =
+        TMouseEvent::Closure([&](TObject*, TMouseButton, TShiftState, int, int) { note("down"); });
+    gant->OnTreeMouseMove() =
+        TMouseMoveEvent::Closure([&](TObject*, TShiftState, int, int) { note("move"); });
+    gant->OnTreeStartDrag() = TStartDragEvent::Closure([&](TObject*, TDragObject*&) { note("start"); });
+    gant->OnTreeDragOver() = TDragOverEvent::Closure(
+        [&](TObject*, TObject*, int, int, TDragState, bool& accept) { note("tree-over"), accept = false; });
+    gant->OnTreeEndDrag() = TEndDragEvent::Closure(
+        [&](TObject*, TObject* target, int, int) { note(target == gant->GA() ? "end-on-area" : "end"); });
+    gant->OnGantAreaDragOver = TDragOverEvent::Closure(
+        [&](TObject*, TObject*, int, int, TDragState, bool& accept) { note("area-over"), accept = true; });
+    gant->OnGantAreaDragDrop = TDragDropEvent::Closure([&](TObject*, TObject*, int, int) {
+        note(GetFocus() == form->Handle() ? "drop-form-focused" : "drop");
+    });
+    TRect line = gant->TreeView()->ItemRect(gant->TreeView()->TopEntity());
+    TPoint from = At(*gant->TreeView(), line.Left + 20, (line.Top + line.Bottom) / 2);
+    TPoint to = At(*gant->GA(), 50, 10);
+    gant->TreeView()->SetFocus();
+    Headless::MouseDown(from);
+    Headless::MouseMove({from.X, from.Y + 1});
+    Headless::MouseMove({from.X + 30, from.Y + 2});
+    Headless::MouseMove(to);
+    Headless::MouseUp(to);
+    Headless::Pump();
+    EXPECT_EQ(seen, (std::vector<std::string>{"down", "move", "start", "tree-over", "area-over",
+                                              "drop-form-focused", "end-on-area"}));
+}
+
 TEST_F(GantControlTest, AScalerChangePaintsTheGanttAreaOnceAtTheScalersNewMarks) {
     // Alone, or with the area asked to paint first (a scroll does both).
     for (bool areaInvalid : {false, true}) {
