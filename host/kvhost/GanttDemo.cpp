@@ -240,11 +240,14 @@ int WritePictures(const std::string& dir) {
     return WritePicture(NewLanesGantt, {700, 190}, (folder / "gantt-lanes.png").string());
 }
 
+// The window shows the grid instead of the tree (--grid).
+bool g_gridWindow = false;
+
 int ShowDemoWindow(const std::string& png) {
     TForm form(nullptr);
-    form.SetCaption("kvhost gantt");
+    form.SetCaption(g_gridWindow ? "kvhost gantt (grid)" : "kvhost gantt");
     form.SetBounds(40, 40, 900, 420);
-    TkvGant_ComBasic* gant = NewGantt(form);
+    TkvGant_ComBasic* gant = g_gridWindow ? NewGridGantt(form) : NewGantt(form);
     std::printf("Drag the scale to pan, Ctrl-drag it to zoom; drag the splitter; scroll with the bar or\n"
                 "the wheel over the chart. Close the window to end.\n");
     std::fflush(stdout);
@@ -262,5 +265,14 @@ int ShowDemoWindow(const std::string& png) {
 } // namespace
 
 int GanttDemo(int argc, char** argv) {
-    return kvhost::RunWindowOrPictures("gantt", argc, argv, WritePictures, ShowDemoWindow);
+    // --grid only chooses what the window shows; the rest is the common set.
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (i >= 2 && std::string(argv[i]) == "--grid")
+            g_gridWindow = true;
+        else
+            rest.push_back(argv[i]);
+    }
+    return kvhost::RunWindowOrPictures("gantt", static_cast<int>(rest.size()), rest.data(), WritePictures,
+                                       ShowDemoWindow);
 }

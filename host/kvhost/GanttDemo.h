@@ -1,9 +1,11 @@
 #pragma once
-// kvhost gantt [--window [--png FILE] | --png-dir DIR]: the Gantt chart.
+// kvhost gantt [--window [--grid] [--png FILE] | --png-dir DIR]: the Gantt chart.
 // A small building project in the tree, each task's bar where its dates fall,
 // the date scaler above and the scroll bar at the right.
 //   --window      a window on the X display: drag the scaler to pan, Ctrl-drag
 //                 it to zoom, drag the splitter, resize the window, scroll
+//   --grid        the window shows the grid (columns Task, Type, Start, End)
+//                 instead of the tree
 //   --png FILE    the window as it is first drawn, written to FILE; then ends
 //   --png-dir DIR the chart drawn to DIR/gantt-tree.png, in grid mode (columns
 //                 Task, Type, Start, End) to DIR/gantt-grid.png, and three crews
