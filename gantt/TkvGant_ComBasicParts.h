@@ -60,6 +60,10 @@ public:
     void SetFontTree(const TFont& Value) { itsTree->SetFont(Value); }
     bool HideSelectionTree() const { return itsTree->HideSelection(); }
     void SetHideSelectionTree(bool Value) { itsTree->SetHideSelection(Value); }
+    bool HotTrackTree() const { return itsTree->HotTrack(); }
+    void SetHotTrackTree(bool Value) { itsTree->SetHotTrack(Value); }
+    bool ToolTipsTree() const { return itsTree->ToolTips(); }
+    void SetToolTipsTree(bool Value) { itsTree->SetToolTips(Value); }
     int IndentTree() const { return itsTree->Indent(); }
     void SetIndentTree(int Value) { itsTree->SetIndent(Value); }
     int AutoExpandLevelsTree() const { return itsTree->AutoExpandLevels(); }
