@@ -2,15 +2,17 @@
 
 #include <string>
 
+#include "gantt/GantRowAutomation.h"
 #include "gantt/TGantRowList.h"
 #include "gantt/TkvDataList_GantRow.h"
 #include "gantt/TkvGant_ComBasic.h"
+#include "model/ExposableIdentity.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kv {
 
 TGantRow::TGantRow(TGantRowList* RowList, TkvDataEntity_GridTreeNode* GridNode, TkvDataEntity_Tree* TreeNode)
-    : GridNode(GridNode), TreeNode(TreeNode), RowList(RowList), Gantt(RowList ? RowList->Gantt : nullptr) {
+    : TreeNode(TreeNode), GridNode(GridNode), RowList(RowList), Gantt(RowList ? RowList->Gantt : nullptr) {
     DataLists = Gantt ? Gantt->CreateTwoLevelList() : new TkvDataList2lev(); // freed through DetachAndFree
     DataLists->Init();
     DataLists->OnNeedDataList = [this](TkvDataList2lev*, int Index, bool& Supplied) {
@@ -20,11 +22,34 @@ TGantRow::TGantRow(TGantRowList* RowList, TkvDataEntity_GridTreeNode* GridNode, 
     if (Gantt) Gantt->AllTimeItems->Add(DataLists);
 }
 
+struct TGantRow::Automation {
+    explicit Automation(TGantRow& Row)
+        : identity(Row), automation1(Row, Row), automation2(Row, Row), automation3(Row, Row) {}
+    ExposableIdentity identity;
+    GantRowAutomation<IGantRow> automation1;
+    GantRowAutomation<IkvGantRow2> automation2;
+    GantRowAutomation<IkvGantRow3> automation3;
+};
+
+TGantRow::Automation& TGantRow::Automated() {
+    if (!m_automation) m_automation = std::make_unique<Automation>(*this);
+    return *m_automation;
+}
+
+IkvGantRow3* TGantRow::Interface() {
+    return &Automated().automation3;
+}
+
+IUnknown* TGantRow::Identity() {
+    return static_cast<IkvGantRow3*>(&Automated().automation3);
+}
+
 void* TGantRow::FindInterface(REFIID iid) {
-    if (iid == IkvGantRow3::Iid || iid == IDispatch::Iid) return static_cast<IkvGantRow3*>(&m_automation3);
-    if (iid == IkvGantRow2::Iid) return static_cast<IkvGantRow2*>(&m_automation2);
-    if (iid == IGantRow::Iid) return static_cast<IGantRow*>(&m_automation1);
-    return m_identity.Find(iid);
+    Automation& a = Automated();
+    if (iid == IkvGantRow3::Iid || iid == IDispatch::Iid) return static_cast<IkvGantRow3*>(&a.automation3);
+    if (iid == IkvGantRow2::Iid) return static_cast<IkvGantRow2*>(&a.automation2);
+    if (iid == IGantRow::Iid) return static_cast<IGantRow*>(&a.automation1);
+    return a.identity.Find(iid);
 }
 
 TGantRow::~TGantRow() {
@@ -44,7 +69,8 @@ TkvDataList_GantRow* TGantRow::AddLayer() {
 
 TkvDataList_GantRow* TGantRow::Layer(int Index) {
     if (Index < 0 || Index > MaxLayer)
-        throw EInvalidArgument("Layer " + std::to_string(Index) + " is outside 0.." + std::to_string(MaxLayer));
+        throw EInvalidArgument("Layer " + std::to_string(Index) + " is outside 0.." +
+                               std::to_string(MaxLayer));
     if (!DataLists) return nullptr;
     while (DataLists->Count() <= Index)
         AddLayer();

@@ -6,15 +6,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
-#include "gantt/GantRowAutomation.h"
 #include "gantt/TGantRowChain.h"
-#include "model/ExposableIdentity.h"
 #include "model/TkvDataList2lev.h"
 #include "model/TkvExposable.h"
 #include "platform/gdi/Colors.h"
 #include "platform/gdi/Geometry.h"
+#include "typelib/kvMorvaxControl.h"
 
 namespace kv {
 
@@ -90,32 +90,33 @@ public:
     void SetDrawLayerStart(int32_t Value);
 
     // ---- Fields, with their values at creation ----
-    bool DragEnable = false;
+    // (pointers, then numbers, then flags: a chart holds one row per line)
+    TkvDataList2lev* DataLists = nullptr;           // owned: DetachAndFree
+    TkvDataEntity_Tree* TreeNode = nullptr;         // not owned
     TkvDataEntity_GridTreeNode* GridNode = nullptr; // not owned
-    bool TimeItems_CanMove = true;
-    bool TimeItems_CanChangeRow = true;
-    bool TimeItems_CanResize = true;
-    TColor TimeItems_SelectionColor = 0;
-    bool TimeItems_HasSelectHandles = true;
-    bool TimeItems_HasFocusRect = true;
-    bool LaneWaiting = false;
-    bool DataListOnSubColUse = true;
-    TkvDataList2lev* DataLists = nullptr;       // owned: DetachAndFree
-    TkvDataEntity_Tree* TreeNode = nullptr;     // not owned
-    TGantRowList* RowList = nullptr;            // not owned
-    TkvGant_ComBasic* Gantt = nullptr;          // not owned
+    TGantRowList* RowList = nullptr;                // not owned
+    TkvGant_ComBasic* Gantt = nullptr;              // not owned
     TRect Rect{-1, -1, -1, -1};
     // The row's place in the order of its row list: rows are drawn in it.
     uint64_t ListOrder = 0;
     int32_t SubColCount = 0;
-    std::array<int32_t, 10> DataListOnSubColTable{};
-    bool CollisionDetectBetweenLayers = false;
+    TColor TimeItems_SelectionColor = 0;
     int32_t IncreaseRowHeightOnCollision_SuggestedHeightPerItem = 0;
+    std::array<int32_t, 10> DataListOnSubColTable{};
+    bool DragEnable = false;
+    bool TimeItems_CanMove = true;
+    bool TimeItems_CanChangeRow = true;
+    bool TimeItems_CanResize = true;
+    bool TimeItems_HasSelectHandles = true;
+    bool TimeItems_HasFocusRect = true;
+    bool LaneWaiting = false;
+    bool DataListOnSubColUse = true;
+    bool CollisionDetectBetweenLayers = false;
     bool IncreaseRowHeightOnCollision = false;
 
     // The row's newest interface, without a reference added.
-    IkvGantRow3* Interface() { return &m_automation3; }
-    IUnknown* Identity() override { return static_cast<IkvGantRow3*>(&m_automation3); }
+    IkvGantRow3* Interface();
+    IUnknown* Identity() override;
 
 protected:
     ~TGantRow() override;
@@ -133,10 +134,10 @@ private:
     TLaneJob* m_laneJob = nullptr; // released, never freed, here
     TGantRowLink m_laneQueueLink; // queued for ComputeLanes
     TGantRowLink m_laneWaitLink;  // waiting for a worker
-    ExposableIdentity m_identity{*this};
-    GantRowAutomation<IGantRow> m_automation1{*this, *this};
-    GantRowAutomation<IkvGantRow2> m_automation2{*this, *this};
-    GantRowAutomation<IkvGantRow3> m_automation3{*this, *this};
+    // Made when a host first asks for the row: most rows are never handed out.
+    struct Automation;
+    Automation& Automated();
+    std::unique_ptr<Automation> m_automation;
 };
 
 } // namespace kv

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gantt/TkvGant_ComBasic.h"
+#include "grid/TkvDataEntity_GridTreeNode.h"
 #include "tree/TkvDataEntity_Tree.h"
 
 namespace kv {
@@ -17,7 +18,6 @@ void TGantRowList::Detach() {
         row->DetachAndFree();
     }
     m_byTreeNode.clear();
-    m_byGridNode.clear();
     Gantt = nullptr;
 }
 
@@ -43,9 +43,7 @@ TGantRow* TGantRowList::FindRowFromTreeNode(const TkvDataEntity_Tree* theNode) c
 }
 
 TGantRow* TGantRowList::FindRowFromGridNode(const TkvDataEntity_GridTreeNode* theNode) const {
-    if (!theNode) return nullptr;
-    auto it = m_byGridNode.find(theNode);
-    return it == m_byGridNode.end() ? nullptr : it->second;
+    return theNode ? theNode->GantRow : nullptr;
 }
 
 TGantRow* TGantRowList::FindRowFromTreeNodeDataEntityUserReference(IDispatch* theUserReference) const {
@@ -64,7 +62,7 @@ TGantRow* TGantRowList::AddRowFor(TkvDataEntity_Tree* TreeNode, TkvDataEntity_Gr
     row->ListOrder = ++m_nextListOrder;
     m_rows.push_back(row);
     if (TreeNode && !m_byTreeNode.emplace(TreeNode, row).second) ++m_sharedTreeNodes;
-    if (GridNode) m_byGridNode[GridNode] = row;
+    if (GridNode) GridNode->GantRow = row;
     if (Gantt->OnAfterAddGantRow) Gantt->OnAfterAddGantRow(this, row);
     return row;
 }
@@ -97,10 +95,9 @@ void TGantRowList::RemoveRowFor(TkvDataEntity_Tree* TreeNode) {
 }
 
 void TGantRowList::RemoveRowForGridNode(TkvDataEntity_GridTreeNode* GridNode) {
-    auto it = m_byGridNode.find(GridNode);
-    if (it == m_byGridNode.end()) return;
-    TGantRow* row = it->second;
-    m_byGridNode.erase(it);
+    TGantRow* row = GridNode ? GridNode->GantRow : nullptr;
+    if (!row) return;
+    GridNode->GantRow = nullptr;
     Dispose(row);
 }
 
@@ -112,6 +109,14 @@ void TGantRowList::UpdateRects(const std::vector<TGantRow*>& Shown) {
         row->UpdateRect();
         if (row->Rect.Top != -1 || row->Rect.Bottom != -1) m_shown.push_back(row);
     }
+}
+
+void TGantRowList::ForgetGridNodes() {
+    for (TGantRow* row : m_rows)
+        if (row->GridNode) {
+            if (row->GridNode->GantRow == row) row->GridNode->GantRow = nullptr;
+            row->GridNode = nullptr;
+        }
 }
 
 void TGantRowList::ForgetRects() {

@@ -1,8 +1,8 @@
 #pragma once
 // The rows of one Gantt control, in order of creation: tree rows and grid
 // rows side by side, of which only those of the shown kind are active.
-// Finding a node's row is a hash lookup, and finding the row at a height
-// searches only the rows the last paint placed.
+// A grid node carries its row itself; a tree node's row is a hash lookup;
+// finding the row at a height searches only the rows the last paint placed.
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +27,7 @@ public:
     // The first row with Rect.Top < Y < Rect.Bottom: the edge lines belong to no row.
     TGantRow* FindRowFromY(int theYCoord) const;
     TGantRow* FindRowFromTreeNode(const TkvDataEntity_Tree* theNode) const;
+    // The row the node carries.
     TGantRow* FindRowFromGridNode(const TkvDataEntity_GridTreeNode* theNode) const;
     // The last row whose node carries that very object.
     TGantRow* FindRowFromTreeNodeDataEntityUserReference(IDispatch* theUserReference) const;
@@ -41,6 +42,9 @@ public:
     const std::vector<TGantRow*>& ShownRows() const { return m_shown; }
     // Every row goes back to no rectangle (the kind of rows shown changed).
     void ForgetRects();
+    // Unbinds every row from its grid node, both ways: the grid's nodes are
+    // about to go before the rows.
+    void ForgetGridNodes();
 
     TkvGant_ComBasic* Gantt = nullptr; // not owned
 
@@ -51,7 +55,8 @@ public:
 protected:
     ~TGantRowList() override;
     void* FindInterface(REFIID iid) override {
-        if (iid == IGantRowList::Iid || iid == IDispatch::Iid) return static_cast<IGantRowList*>(&m_automation);
+        if (iid == IGantRowList::Iid || iid == IDispatch::Iid)
+            return static_cast<IGantRowList*>(&m_automation);
         return m_identity.Find(iid);
     }
 
@@ -60,7 +65,6 @@ private:
 
     std::vector<TGantRow*> m_rows; // owned: DetachAndFree
     std::unordered_map<const TkvDataEntity_Tree*, TGantRow*> m_byTreeNode;
-    std::unordered_map<const TkvDataEntity_GridTreeNode*, TGantRow*> m_byGridNode;
     std::vector<TGantRow*> m_shown;
     // Rows made for a node that already had one: only then does a removal
     // look for the node's next row.

@@ -9,9 +9,14 @@ TGantRow* TkvDataEntity_GantTime::Row() const {
     return layer ? layer->Row : nullptr;
 }
 
+IkvDataEntity_GantTime2* TkvDataEntity_GantTime::Interface2() {
+    if (!m_automation) m_automation = std::make_unique<GantTimeAutomation>(*this, *this);
+    return m_automation.get();
+}
+
 void* TkvDataEntity_GantTime::FindInterface(REFIID iid) {
     if (iid == IkvDataEntity_GantTime2::Iid || iid == IkvDataEntity_GantTime::Iid || iid == IDispatch::Iid)
-        return static_cast<IkvDataEntity_GantTime2*>(&m_automation);
+        return static_cast<IkvDataEntity_GantTime2*>(Interface2());
     return TkvDataEntity::FindInterface(iid);
 }
 

@@ -23,7 +23,7 @@ public:
     TkvDataEntity_GantTime() = default;
 
     // The item's newest interface, without a reference added.
-    IkvDataEntity_GantTime2* Interface2() { return &m_automation; }
+    IkvDataEntity_GantTime2* Interface2();
     // The row of the layer list that holds the item; nil without a list.
     TGantRow* Row() const;
 
@@ -52,7 +52,9 @@ protected:
     void* FindInterface(REFIID iid) override;
 
 private:
-    GantTimeAutomation m_automation{*this, *this};
+    // Made when a host first asks for the item: a chart holds one item or
+    // more per row, most never handed out.
+    std::unique_ptr<GantTimeAutomation> m_automation;
 };
 
 } // namespace kv

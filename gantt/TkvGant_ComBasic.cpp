@@ -8,6 +8,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/ui/TForm.h"
 
 namespace kv {
 
@@ -138,7 +139,7 @@ void TkvGant_ComBasic::FullConstruction() {
     itsGA->OnMouseMove = TMouseMoveEvent(this, &TkvGant_ComBasic::GantAreaMouseMove);
     itsGA->OnMouseUp = TMouseEvent(this, &TkvGant_ComBasic::GantAreaMouseUp);
     itsGA->OnDblClick = TNotifyEvent(this, &TkvGant_ComBasic::GantAreaDblClick);
-    itsGA->OnPaint = TNotifyEvent(this, &TkvGant_ComBasic::PaintGantArea);
+    itsGA->OnPaint = TNotifyEvent(this, &TkvGant_ComBasic::PaintGantAreaAfterScaler);
     itsGA->OnMouseWheel = TMouseWheelEvent(this, &TkvGant_ComBasic::GantAreaMouseWheel);
     itsGA->OnStartDrag = TStartDragEvent(this, &TkvGant_ComBasic::GantAreaStartDrag);
     itsGA->OnDragOver = TDragOverEvent(this, &TkvGant_ComBasic::GantAreaDragOver);
@@ -215,6 +216,7 @@ TkvGant_ComBasic::~TkvGant_ComBasic() {
     TDoLater::Cancel(TDoLaterHandler(this, &TkvGant_ComBasic::ScrollSync));
     if (itsGrid) {
         // The grid's nodes go before the rows bound to them.
+        if (RowList) RowList->ForgetGridNodes();
         TkvGrid* grid = itsGrid;
         itsGrid = nullptr;
         delete grid;
@@ -458,7 +460,18 @@ void TkvGant_ComBasic::ScalerChanged(TObject*) {
         OnScalerChange(this, start, stop);
         if (itsDateScaler->Start() != start) itsDateScaler->StopStep();
     }
-    itsGA->Invalidate();
+    // The area already shows what the scaler last painted unless the scaler
+    // painted again since, or is due to.
+    if (itsDateScaler->PaintCount() != m_scalerPaintsSeen || itsDateScaler->InvalidateCount() > 0)
+        itsGA->Invalidate();
+}
+
+void TkvGant_ComBasic::PaintGantAreaAfterScaler(TObject* Sender) {
+    if (!m_destroying && !itsGA->IsPrinting()) {
+        if (itsDateScaler->InvalidateCount() > 0) itsDateScaler->Update();
+        m_scalerPaintsSeen = itsDateScaler->PaintCount();
+    }
+    PaintGantArea(Sender);
 }
 
 void TkvGant_ComBasic::PanelResized(TObject*) {
@@ -526,6 +539,9 @@ void TkvGant_ComBasic::GantAreaDragOver(TObject* Sender, TObject* Source, int X,
 }
 
 void TkvGant_ComBasic::GantAreaDragDrop(TObject* Sender, TObject* Source, int X, int Y) {
+    // The drop came from elsewhere: the form the chart sits in takes the
+    // focus, as a click in it would. A hidden or disabled form keeps still.
+    if (TForm* form = GetParentForm(this); form && form->CanFocus()) form->SetFocus();
     if (OnGantAreaDragDrop) OnGantAreaDragDrop(Sender, Source, X, Y);
 }
 

@@ -155,6 +155,12 @@ public:
     TOnInsertItem& OnInsertItem_Tree() { return itsTree->OnInsertItem; }
     TOnInfoPush& OnValueChanged_Tree() { return itsTree->OnValueChanged; }
     TOnBeforeCanEditItem& OnBeforeCanEditItem_Tree() { return itsTree->OnBeforeCanEditItem; }
+    TStartDragEvent& OnTreeStartDrag() { return itsTree->OnStartDrag; }
+    TEndDragEvent& OnTreeEndDrag() { return itsTree->OnEndDrag; }
+    TDragDropEvent& OnTreeDragDrop() { return itsTree->OnDragDrop; }
+    TDragOverEvent& OnTreeDragOver() { return itsTree->OnDragOver; }
+    TMouseMoveEvent& OnTreeMouseMove() { return itsTree->OnMouseMove; }
+    TMouseEvent& OnTreeMouseDown() { return itsTree->OnMouseDown; }
 
     // ---- Hooks ----
     TGantRowHook OnAfterAddGantRow, OnBeforeFreeGantRow;
@@ -302,6 +308,10 @@ protected:
     void GantAreaMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void GantAreaMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ScalerChanged(TObject* Sender);
+    // The Gantt area's paint, after the scaler's when that one is due: the
+    // area draws at the scaler's marks, and the scaler's change notice then
+    // finds the area current instead of asking for a second paint.
+    void PaintGantAreaAfterScaler(TObject* Sender);
     void PanelResized(TObject* Sender);
     void SplitterMoved(TObject* Sender) {}
     void ScrollBarScrolled(TObject* Sender, TScrollCode Code, int& Position);
@@ -341,6 +351,8 @@ private:
     // A change notice the scaler owes for a range SetScaleAndTree set.
     bool m_scaleAndTreeNoticeOwed = false;
     TDateTime m_scalerStartAtLastPaint = 0;
+    // The scaler's paint count when the Gantt area last painted after it.
+    int m_scalerPaintsSeen = -1;
     int m_gridHeaderHeight = 0;
     bool m_destroying = false;
     std::unique_ptr<TGantLaneScheduler> m_laneScheduler; // made on first use

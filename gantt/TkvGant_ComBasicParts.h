@@ -2,12 +2,16 @@
 // The Gantt control's sub-controls and the published properties that only
 // forward to one of them: reading gives the sub-control's value, writing sets
 // it there. The control's behaviour lives in TkvGant_ComBasic.
+#include <memory>
 #include <string>
 
 #include "gantt/TGantTree.h"
 #include "gantt/TkvOffscreenPaint_GA.h"
 #include "grid/TkvGrid.h"
 #include "paint/TkvSplitter.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/ImageList.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TScrollBar.h"
@@ -56,6 +60,10 @@ public:
     void SetFontTree(const TFont& Value) { itsTree->SetFont(Value); }
     bool HideSelectionTree() const { return itsTree->HideSelection(); }
     void SetHideSelectionTree(bool Value) { itsTree->SetHideSelection(Value); }
+    bool HotTrackTree() const { return itsTree->HotTrack(); }
+    void SetHotTrackTree(bool Value) { itsTree->SetHotTrack(Value); }
+    bool ToolTipsTree() const { return itsTree->ToolTips(); }
+    void SetToolTipsTree(bool Value) { itsTree->SetToolTips(Value); }
     int IndentTree() const { return itsTree->Indent(); }
     void SetIndentTree(int Value) { itsTree->SetIndent(Value); }
     int AutoExpandLevelsTree() const { return itsTree->AutoExpandLevels(); }
@@ -147,9 +155,21 @@ public:
     }
     bool GridStopEditOnFocusChange() const { return itsGrid->StopEditOnFocusChange; }
     void SetGridStopEditOnFocusChange(bool Value) { itsGrid->StopEditOnFocusChange = Value; }
-    // The grid's images; the tree draws without images of its own.
+    // The images of the tree and of the grid; 0 for none. A handle that
+    // names no image list is refused and changes nothing.
     HIMAGELIST ImageList() const { return itsGrid->ImageList(); }
-    void SetImageList(HIMAGELIST Value) { itsGrid->SetImageList(Value); }
+    void SetImageList(HIMAGELIST Value) {
+        std::shared_ptr<kv::ImageList> images;
+        if (Value) {
+            images = ImageListTable().Find(Value);
+            if (!images) throw EInvalidHandle("Invalid handle");
+        }
+        itsGrid->SetImageList(Value);
+        // The tree draws from the list itself; holding it keeps the tree
+        // drawing should the host destroy the handle first.
+        itsTree->SetImages(images.get());
+        m_treeImages = std::move(images);
+    }
 
     // ---- The date scaler ----
     const std::string& DateFormat() const { return itsDateScaler->DateFormat(); }
@@ -205,6 +225,9 @@ public:
 protected:
     // Whether the grid is the left side now.
     bool GridShown() const { return itsGrid && itsGrid->Visible(); }
+
+private:
+    std::shared_ptr<kv::ImageList> m_treeImages; // the tree's images, while set
 };
 
 } // namespace kv

@@ -9,6 +9,7 @@
 namespace kv {
 
 class TAxisContentItem;
+class TGantRow;
 class TObject;
 class TkvGridTree;
 class TkvDataList_GridTree;
@@ -53,7 +54,7 @@ public:
     // Hides or shows the rows of the node and its descendants.
     void UpdateRowVisibility();
 
-    TObject* GantRow = nullptr;          // the Gantt row bound to the node; not owned
+    TGantRow* GantRow = nullptr;         // the Gantt row bound to the node; not owned
     TAxisContentItem* RowItem = nullptr; // the node's row; nil while unloaded or not made
 
 protected:

@@ -158,6 +158,7 @@ void TkvOffscreenPaint::Paint() {
     // While printing the window keeps its last image; EndPrint asks for a new one.
     if (IsPrinting()) return;
     m_invalidateCount = 0;
+    ++m_paintCount;
     PrepareBuffer();
     PaintContent();
     CopyToScreen();

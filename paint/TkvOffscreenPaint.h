@@ -113,6 +113,9 @@ public:
 
     int UpdateCount() const { return m_updateCount; }
     int InvalidateCount() const { return m_invalidateCount; }
+    // Screen paints so far, prints not counted: an owner tells by it whether
+    // another area painted since it last looked.
+    int PaintCount() const { return m_paintCount; }
     int PrintNesting() const { return m_printNesting; }
 
     // Which edge a drag hovering at client point (X, Y) scrolls towards,
@@ -151,6 +154,7 @@ private:
     int m_reservedRight = 0;
     int m_reservedBottom = 0;
     int m_invalidateCount = 0;
+    int m_paintCount = 0;
     double m_printScaleX = 0;
     double m_printScaleY = 0;
     double m_printFontFactor = 1;

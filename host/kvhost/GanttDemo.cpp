@@ -447,11 +447,14 @@ private:
     TPanel* m_toggle = nullptr;
 };
 
+// The window shows the project beside its grid instead of the styles chart (--grid).
+bool g_gridWindow = false;
+
 int ShowDemoWindow(const std::string& png) {
     TForm form(nullptr);
-    form.SetCaption("kvhost gantt");
-    form.SetBounds(40, 40, 900, 322);
-    TkvGant_ComBasic* gant = NewStylesGantt(form);
+    form.SetCaption(g_gridWindow ? "kvhost gantt (grid)" : "kvhost gantt");
+    form.SetBounds(40, 40, 900, g_gridWindow ? 442 : 322);
+    TkvGant_ComBasic* gant = g_gridWindow ? NewGridGantt(form) : NewStylesGantt(form);
     DemoEditing editing(form, *gant);
     std::printf(
         "Drag the scale to pan, Ctrl-drag it to zoom; drag the splitter; scroll with the bar or\n"
@@ -471,5 +474,14 @@ int ShowDemoWindow(const std::string& png) {
 } // namespace
 
 int GanttDemo(int argc, char** argv) {
-    return kvhost::RunWindowOrPictures("gantt", argc, argv, WritePictures, ShowDemoWindow);
+    // --grid only chooses what the window shows; the rest is the common set.
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (i >= 2 && std::string(argv[i]) == "--grid")
+            g_gridWindow = true;
+        else
+            rest.push_back(argv[i]);
+    }
+    return kvhost::RunWindowOrPictures("gantt", static_cast<int>(rest.size()), rest.data(), WritePictures,
+                                       ShowDemoWindow);
 }

@@ -1,11 +1,13 @@
 #pragma once
-// kvhost gantt [--window [--png FILE] | --png-dir DIR]: the Gantt chart.
+// kvhost gantt [--window [--grid] [--png FILE] | --png-dir DIR]: the Gantt chart.
 // A small building project in the tree, each task's bar where its dates fall,
 // the date scaler above and the scroll bar at the right; and a chart of the
 // nine item styles, each item with its texts, two of them selected.
 //   --window      the styles chart in a window on the X display: drag the
 //                 scaler to pan, Ctrl-drag it to zoom, drag the splitter,
-//                 resize the window, scroll
+//                 resize the window, scroll; move, copy, resize and re-row items
+//   --grid        the window shows the project beside its grid (columns Task,
+//                 Type, Start, End) instead
 //   --png FILE    the window as it is first drawn, written to FILE; then ends
 //   --png-dir DIR the project drawn to DIR/gantt-tree.png, in grid mode (columns
 //                 Task, Type, Start, End) to DIR/gantt-grid.png, three crews

@@ -136,6 +136,9 @@ void TCustomTreeView::WndProc(TMessage& message) {
             return;
         }
         break;
+    case CM_MOUSELEAVE:
+        LeaveMouse();
+        break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         // The selection is drawn differently with and without the focus.
@@ -299,6 +302,10 @@ void TCustomTreeView::NodeRemoving(TTreeNode* Node) {
         if (watched == Node) watched = nullptr;
     if (m_selected == Node) m_selected = nullptr;
     if (m_pressNode == Node) m_pressNode = nullptr;
+    if (m_hotNode == Node) {
+        m_hotNode = nullptr;
+        if (!ViewDestroying()) HideToolTip();
+    }
     if (m_editNode == Node) {
         // Deleting the node cancels its edit.
         m_editNode = nullptr;

@@ -19,6 +19,7 @@
 
 namespace kv {
 
+class THintWindow;
 class TScrollBar;
 class TTreeLabelEdit;
 
@@ -167,6 +168,18 @@ public:
     void SetAutoExpand(bool Value) { m_autoExpand = Value; }
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool Value) { m_readOnly = Value; }
+    // The item under the mouse is drawn hot: its label underlined, in the
+    // highlight colour unless selected.
+    bool HotTrack() const { return m_hotTrack; }
+    void SetHotTrack(bool Value);
+    // A label cut off at the right edge shows whole in a tip while the mouse
+    // is on it.
+    bool ToolTips() const { return m_toolTips; }
+    void SetToolTips(bool Value);
+    // The item under the mouse (icon or label); nil when none.
+    TTreeNode* HotNode() const { return m_hotNode; }
+    // The text of the tip shown now; empty while none shows.
+    std::string ToolTipShown() const;
 
     // The built-in scroll bars. A bar hidden by ShowScrollBar stays hidden
     // however the content grows, until shown again.
@@ -285,6 +298,11 @@ private:
     void PaintRow(TCanvas& Canvas, TTreeNode* Node, int Row);
     void PaintLines(TCanvas& Canvas, TTreeNode* Node, const TRect& RowRect);
     void PaintButton(TCanvas& Canvas, TTreeNode* Node, const TRect& RowRect);
+    // Follows the mouse to the item under it (hot item and tip); LeaveMouse
+    // forgets it.
+    void TrackMouse(int X, int Y, bool ButtonDown);
+    void LeaveMouse();
+    void HideToolTip();
     void BeginLabelEdit(TTreeNode* Node);
     void FinishLabelEdit(bool Cancel);
     void DropEditor();
@@ -299,7 +317,9 @@ private:
     TTreeNode* m_topItem{nullptr};
     TTreeNode* m_editNode{nullptr};
     TTreeNode* m_pressNode{nullptr};
+    TTreeNode* m_hotNode{nullptr};     // a node of m_items, cleared when it goes
     TTreeLabelEdit* m_editor{nullptr}; // owned through the component list
+    THintWindow* m_toolTip{nullptr};   // owned through the component list; made when first needed
     TScrollBar* m_vertBar{nullptr};    // owned through the component list
     TScrollBar* m_horzBar{nullptr};
     ImageList* m_images{nullptr}; // not owned
@@ -325,6 +345,8 @@ private:
     bool m_rightClickSelect{false};
     bool m_autoExpand{false};
     bool m_readOnly{false};
+    bool m_hotTrack{false};
+    bool m_toolTips{true};
 
     // Left-button state: a press on a label that was selected may start an
     // edit at release; a press that moves far enough starts a drag.

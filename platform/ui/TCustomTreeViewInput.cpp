@@ -14,6 +14,7 @@ namespace kv {
 
 void TCustomTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TAliveGuard alive(this);
+    HideToolTip();
     if (button == mbLeft) {
         if (CanFocus() && !Focused()) SetFocus();
         if (!alive.Alive()) return;
@@ -54,7 +55,9 @@ void TCustomTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, i
 void TCustomTreeView::MouseMove(TShiftState shift, int x, int y) {
     TAliveGuard alive(this);
     TCustomControl::MouseMove(shift, x, y);
-    if (!alive.Alive() || !m_pressNode || m_dragChecked || !shift.Contains(ssLeft)) return;
+    if (!alive.Alive()) return;
+    TrackMouse(x, y, shift.Contains(ssLeft) || shift.Contains(ssRight));
+    if (!m_pressNode || m_dragChecked || !shift.Contains(ssLeft)) return;
     int threshold = Mouse().DragThreshold();
     if (std::abs(x - m_pressPoint.X) <= threshold && std::abs(y - m_pressPoint.Y) <= threshold) return;
     m_dragChecked = true;

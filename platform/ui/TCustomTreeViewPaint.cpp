@@ -104,6 +104,8 @@ void TCustomTreeView::PaintRow(TCanvas& canvas, TTreeNode* Node, int Row) {
     TCustomDrawState state;
     if (selected) state += cdsSelected;
     if (selected && focused) state += cdsFocused;
+    const bool hot = m_hotTrack && Node == m_hotNode;
+    if (hot) state += cdsHot;
 
     // What the item is drawn with unless the custom-draw hooks change it.
     canvas.Font().Assign(Font());
@@ -112,6 +114,11 @@ void TCustomTreeView::PaintRow(TCanvas& canvas, TTreeNode* Node, int Row) {
     if (selected && (focused || !m_hideSelection)) {
         canvas.Brush().SetColor(focused ? clHighlight : clBtnFace);
         canvas.Font().SetColor(focused ? clHighlightText : Font().Color());
+    }
+    if (hot) {
+        // Drawn as a link, readable on the selection's colour too.
+        canvas.Font().SetStyle(canvas.Font().Style() | fsUnderline);
+        if (!selected) canvas.Font().SetColor(clHighlight);
     }
     TTreeViewNotify pre;
     pre.Code = NM_CUSTOMDRAW;

@@ -94,9 +94,9 @@ TEST_F(GantAutomationTest, TimeItemMembersByName) {
         const char* name;
         int32_t value;
         const int32_t* field;
-    } fields[] = {{"Color", 0x112233, &item->Color},          {"FixedSize", 12, &item->FixedSize},
-                  {"ImageIndex", 4, &item->ImageIndex},       {"TopInset", 2, &item->TopInset},
-                  {"BottomInset", 3, &item->BottomInset},     {"SubCol", 2, &item->SubCol}};
+    } fields[] = {{"Color", 0x112233, &item->Color},      {"FixedSize", 12, &item->FixedSize},
+                  {"ImageIndex", 4, &item->ImageIndex},   {"TopInset", 2, &item->TopInset},
+                  {"BottomInset", 3, &item->BottomInset}, {"SubCol", 2, &item->SubCol}};
     for (const Field& f : fields) {
         host.Put(f.name, f.value);
         EXPECT_EQ(*f.field, f.value) << f.name;
@@ -114,6 +114,25 @@ TEST_F(GantAutomationTest, TimeItemMembersByName) {
     EXPECT_EQ(item->UserIntegerReference(), 77);
     EXPECT_TRUE(host.Get("CanEdit").ToBool());
     host.Call("DoInfoPush");
+}
+
+TEST_F(GantAutomationTest, AnItemsLayerAnswersItsRowAndTheListMembersByName) {
+    TkvDataEntity_Tree* node = Node();
+    TkvDataEntity_GantTime* item = Item(node, 1, 2, 1);
+    Dispatch host(ComPtr<IDispatch>(item->Interface2()));
+    ComPtr<IDispatch> owner = host.Get("OwningDataList").ToDispatch();
+    ComPtr<IkvDataList_GantRow> layerFacet;
+    ASSERT_EQ(owner->QueryInterface(IkvDataList_GantRow::Iid, layerFacet.OutVoid()), S_OK);
+    Dispatch layer(ComPtr<IDispatch>(layerFacet.Get()));
+    ComPtr<IDispatch> row = layer.Get("Row").ToDispatch();
+    EXPECT_EQ(row.Get(), static_cast<IDispatch*>(RowOf(node)->Interface()));
+    EXPECT_EQ(layer.Call("Count").ToInt(), 1);
+    layer.Call("Add");
+    EXPECT_EQ(RowOf(node)->Layer(1)->Count(), 2);
+    // The layer outlives its row for the host that holds it, and has no row then.
+    gant->TreeView()->RemoveEntity(node);
+    EXPECT_EQ(layer.Get("Row").ToDispatch().Get(), nullptr);
+    EXPECT_EQ(layer.Call("Count").ToInt(), 0);
 }
 
 TEST_F(GantAutomationTest, TheRowListsFindsAndItsIndexOutsideTheRows) {
@@ -137,8 +156,10 @@ TEST_F(GantAutomationTest, TheRowListsFindsAndItsIndexOutsideTheRows) {
     EXPECT_TRUE(same(rows.Get("GantRow", {int32_t{1}}), RowOf(b)));
     EXPECT_EQ(rows.Get("GantRow", {int32_t{-1}}).ToDispatch().Get(), nullptr);
     EXPECT_EQ(rows.Get("GantRow", {int32_t{2}}).ToDispatch().Get(), nullptr);
-    EXPECT_TRUE(same(rows.Call("FindRowFromTreeNode", {Variant(static_cast<IDispatch*>(a->Interface()))}), RowOf(a)));
-    EXPECT_TRUE(same(rows.Call("FindRowFromTreeNodeDataEntityUserReference", {Variant(ref.Get())}), RowOf(b)));
+    EXPECT_TRUE(
+        same(rows.Call("FindRowFromTreeNode", {Variant(static_cast<IDispatch*>(a->Interface()))}), RowOf(a)));
+    EXPECT_TRUE(
+        same(rows.Call("FindRowFromTreeNodeDataEntityUserReference", {Variant(ref.Get())}), RowOf(b)));
     EXPECT_TRUE(same(rows.Call("FindRowFromY", {int32_t{20}}), RowOf(b)));
     EXPECT_EQ(rows.Call("FindRowFromY", {int32_t{18}}).ToDispatch().Get(), nullptr);
 }

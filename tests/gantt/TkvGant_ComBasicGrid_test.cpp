@@ -10,6 +10,8 @@
 #include "platform/win/Synchronize.h"
 
 #include "grid/TkvGridTree.h"
+#include "platform/com/ComPtr.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/gantt/GantFixture.h"
 
 namespace kv::test {
@@ -160,11 +162,26 @@ TEST_F(GantGridTest, GridPropertiesReadAndWriteTheGrid) {
     EXPECT_TRUE(gant->ShowButtonsTree());
     gant->SetShowButtonsTree(false);
     EXPECT_FALSE(grid->Columns().Items(0)->TreeButton());
-    HIMAGELIST images = ImageList_Create(16, 16);
+}
+
+TEST_F(GantGridTest, TheImageListGoesToTheTreeAndTheGridAndABadHandleChangesNothing) {
+    HIMAGELIST images = ImageList_Create(16, 24);
     gant->SetImageList(images);
     EXPECT_EQ(grid->ImageList(), images);
-    gant->SetImageList(0);
+    ASSERT_NE(gant->TreeView()->Images(), nullptr);
+    EXPECT_EQ(gant->TreeView()->Images()->Height(), 24);
+    EXPECT_THROW(gant->SetImageList(images + 1000), EInvalidHandle);
+    EXPECT_EQ(grid->ImageList(), images);
+    EXPECT_NE(gant->TreeView()->Images(), nullptr);
+    // The host lets the list go first: the tree still draws.
     ImageList_Destroy(images);
+    gant->SetUseGridNotTree(false);
+    Node(nullptr, "row");
+    Paint();
+    gant->TreeView()->Repaint();
+    gant->SetImageList(0);
+    EXPECT_EQ(gant->TreeView()->Images(), nullptr);
+    EXPECT_EQ(grid->ImageList(), HIMAGELIST(0));
 }
 
 TEST_F(GantGridTest, BackToTreeModeTheGridRowsLoseTheirRectangles) {
@@ -233,6 +250,19 @@ TEST_F(GantGridTest, StripesFollowTheGridRowsThenGoOnAtTheLastRowHeight) {
     EXPECT_FALSE(checkered(end + 17));
     EXPECT_TRUE(checkered(end + 19));
     (void)a;
+}
+
+TEST_F(GantGridTest, NodesAndRowsTheHostHoldsForgetEachOtherWhenTheControlGoes) {
+    TkvDataEntity_GridTreeNode* node = GridNode();
+    Item(node, 1, 3);
+    ComPtr<TkvDataEntity_GridTreeNode> heldNode(node);
+    ComPtr<TGantRow> heldRow(RowOf(node));
+    ASSERT_EQ(node->GantRow, heldRow.Get());
+    delete gant;
+    gant = nullptr;
+    EXPECT_EQ(heldNode->GantRow, nullptr);
+    EXPECT_EQ(heldRow->GridNode, nullptr);
+    EXPECT_FALSE(heldRow->IsVisible());
 }
 
 } // namespace

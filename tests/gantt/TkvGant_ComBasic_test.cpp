@@ -3,6 +3,7 @@
 // lifetime.
 #include <gtest/gtest.h>
 
+#include "grid/TkvDataEntity_GridTreeNode.h"
 #include "tests/gantt/GantFixture.h"
 
 namespace kv::test {
@@ -87,6 +88,10 @@ TEST_F(GantControlTest, ForwardedPropertiesReadAndWriteTheirSubControl) {
          [&] { return g.DragModeTree() == dmAutomatic; }, [&] { return tree.DragMode() == dmAutomatic; }},
         {"HideSelectionTree", [&] { g.SetHideSelectionTree(false); }, [&] { return !g.HideSelectionTree(); },
          [&] { return !tree.HideSelection(); }},
+        {"HotTrackTree", [&] { g.SetHotTrackTree(true); }, [&] { return g.HotTrackTree(); },
+         [&] { return tree.HotTrack(); }},
+        {"ToolTipsTree", [&] { g.SetToolTipsTree(false); }, [&] { return !g.ToolTipsTree(); },
+         [&] { return !tree.ToolTips(); }},
         {"IndentTree", [&] { g.SetIndentTree(27); }, [&] { return g.IndentTree() == 27; },
          [&] { return tree.Indent() == 27; }},
         {"AutoExpandLevelsTree", [&] { g.SetAutoExpandLevelsTree(2); },
@@ -187,6 +192,65 @@ TEST_F(GantControlTest, SetScaleAndTreeRaisesOnScalerChangeButNoOnAlignNeed) {
     EXPECT_EQ(gant->DateScaler()->UpdateCount(), 0);
 }
 
+TEST_F(GantControlTest, ATreeNodeDraggedOntoTheGanttAreaReportsThroughTheTreesEventsAndFocusesTheForm) {
+    Node(nullptr, "first");
+    Node(nullptr, "second");
+    gant->SetDragModeTree(dmAutomatic);
+    Paint();
+    std::vector<std::string> seen;
+    auto note = [&](const std::string& what) {
+        if (seen.empty() || seen.back() != what) seen.push_back(what);
+    };
+    gant->OnTreeMouseDown() =
+        TMouseEvent::Closure([&](TObject*, TMouseButton, TShiftState, int, int) { note("down"); });
+    gant->OnTreeMouseMove() =
+        TMouseMoveEvent::Closure([&](TObject*, TShiftState, int, int) { note("move"); });
+    gant->OnTreeStartDrag() = TStartDragEvent::Closure([&](TObject*, TDragObject*&) { note("start"); });
+    gant->OnTreeDragOver() = TDragOverEvent::Closure(
+        [&](TObject*, TObject*, int, int, TDragState, bool& accept) { note("tree-over"), accept = false; });
+    gant->OnTreeEndDrag() = TEndDragEvent::Closure(
+        [&](TObject*, TObject* target, int, int) { note(target == gant->GA() ? "end-on-area" : "end"); });
+    gant->OnGantAreaDragOver = TDragOverEvent::Closure(
+        [&](TObject*, TObject*, int, int, TDragState, bool& accept) { note("area-over"), accept = true; });
+    gant->OnGantAreaDragDrop = TDragDropEvent::Closure([&](TObject*, TObject*, int, int) {
+        note(GetFocus() == form->Handle() ? "drop-form-focused" : "drop");
+    });
+    TRect line = gant->TreeView()->ItemRect(gant->TreeView()->TopEntity());
+    TPoint from = At(*gant->TreeView(), line.Left + 20, (line.Top + line.Bottom) / 2);
+    TPoint to = At(*gant->GA(), 50, 10);
+    gant->TreeView()->SetFocus();
+    Headless::MouseDown(from);
+    Headless::MouseMove({from.X, from.Y + 1});
+    Headless::MouseMove({from.X + 30, from.Y + 2});
+    Headless::MouseMove(to);
+    Headless::MouseUp(to);
+    Headless::Pump();
+    EXPECT_EQ(seen, (std::vector<std::string>{"down", "move", "start", "tree-over", "area-over",
+                                              "drop-form-focused", "end-on-area"}));
+}
+
+TEST_F(GantControlTest, AScalerChangePaintsTheGanttAreaOnceAtTheScalersNewMarks) {
+    // Alone, or with the area asked to paint first (a scroll does both).
+    for (bool areaInvalid : {false, true}) {
+        Paint();
+        Headless::Pump();
+        int changes = 0;
+        gant->OnScalerChange =
+            TOnScalerChange::Closure([&](TkvGant_ComBasic*, TDateTime, TDateTime) { ++changes; });
+        int before = gant->GA()->PaintCount();
+        std::vector<int> marks;
+        gant->OnUserDrawBackground = TGantDrawEvent::Closure(
+            [&](TkvGant_ComBasic* g, TRect, TCanvas*) { marks = g->DateScaler()->LowerTickPixels(); });
+        if (areaInvalid) gant->GA()->Invalidate();
+        gant->SetStart(gant->Start() + 1.5);
+        Headless::Pump();
+        EXPECT_EQ(changes, 1) << areaInvalid;
+        EXPECT_EQ(gant->GA()->PaintCount(), before + 1) << areaInvalid;
+        EXPECT_EQ(marks, gant->DateScaler()->LowerTickPixels()) << areaInvalid;
+        gant->OnUserDrawBackground = nullptr;
+    }
+}
+
 TEST_F(GantControlTest, AScalerChangeHandlerThatMovesStartStopsTheSteppingAndTheRangeStillArrives) {
     std::vector<TDateTime> starts;
     bool moved = false;
@@ -258,10 +322,9 @@ TEST_F(GantControlTest, RowsFollowTheTreeAndTheHooksSeeEachRow) {
 }
 
 TEST_F(GantControlTest, GridTreeCodesAddAndRemoveRowsAndRepaintOnceEach) {
-    // The grid tree's nodes are only keys here: the control never reads them.
-    alignas(8) char nodes[2]{};
-    auto* node = reinterpret_cast<TkvDataEntity_GridTreeNode*>(&nodes[0]);
-    auto* other = reinterpret_cast<TkvDataEntity_GridTreeNode*>(&nodes[1]);
+    // Nodes of no grid: the codes alone drive the rows, and each node carries its row.
+    TkvDataEntity_GridTreeNode* node = new TkvDataEntity_GridTreeNode();  // freed below
+    TkvDataEntity_GridTreeNode* other = new TkvDataEntity_GridTreeNode(); // freed below
     std::vector<TGantRow*> added, freed;
     gant->OnAfterAddGantRow = TGantRowHook::Closure([&](TGantRowList*, TGantRow* r) { added.push_back(r); });
     gant->OnBeforeFreeGantRow =
@@ -285,6 +348,10 @@ TEST_F(GantControlTest, GridTreeCodesAddAndRemoveRowsAndRepaintOnceEach) {
     EXPECT_EQ(added.size(), 2u);
     EXPECT_EQ(freed, added);
     EXPECT_EQ(gant->RowList->FindRowFromGridNode(node), nullptr);
+    EXPECT_EQ(node->GantRow, nullptr);
+    EXPECT_EQ(other->GantRow, nullptr);
+    node->DetachAndFree();
+    other->DetachAndFree();
 }
 
 TEST_F(GantControlTest, HandlersReportInsertionValueChangesAndDeletion) {

@@ -7,6 +7,7 @@
 
 #include "host/kvhost/GanttDemo.h"
 #include "platform/gdi/Gdi.h"
+#include "tests/platform/win/XvfbServer.h"
 
 namespace kv::test {
 namespace {
@@ -86,6 +87,42 @@ TEST(GanttDemoTest, WithoutADisplayDrawsTheBarsTheSplitterAndTheScrollBar) {
     EXPECT_GT(count(0x000000, 120, sw, 46, sh), 1000); // frames, handles and texts
     DeleteDC(dc);
     DeleteObject(bitmap);
+}
+
+TEST(GanttDemoTest, OnAnXDisplayTheWindowShowsTheGridOnAsking) {
+    if (!XvfbServer::Installed()) GTEST_SKIP() << "no Xvfb";
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.Display().empty());
+    const fs::path dir = fs::path(::testing::TempDir()) / "gantt-demo-window";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* mode : {"tree", "grid"}) {
+        const std::string png = (dir / (std::string(mode) + ".png")).string();
+        const std::string command = "env DISPLAY=" + xvfb.Display() + " " + KVHOST_PATH + " gantt --window " +
+                                    (std::string(mode) == "grid" ? "--grid " : "") + "--png '" + png +
+                                    "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << mode;
+    }
+    // The grid's 330 pixels push the bars right of where the tree's 170 end.
+    auto barsIn = [&](const char* mode, int x0, int x1) {
+        HBITMAP bitmap = LoadBitmapPNG((dir / (std::string(mode) + ".png")).string());
+        EXPECT_NE(bitmap, 0u);
+        if (!bitmap) return -1;
+        BITMAP info{};
+        GetObject(bitmap, info);
+        HDC dc = CreateCompatibleDC(0);
+        SelectObject(dc, bitmap);
+        int n = 0;
+        for (int y = 0; y < info.bmHeight; ++y)
+            for (int x = x0; x < x1 && x < info.bmWidth; ++x)
+                n += GetPixel(dc, x, y) == kGanttDemoTask;
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+        return n;
+    };
+    EXPECT_GT(barsIn("tree", 180, 330), 0);
+    EXPECT_EQ(barsIn("grid", 0, 330), 0);
+    EXPECT_GT(barsIn("grid", 335, 900), 3000);
 }
 
 } // namespace

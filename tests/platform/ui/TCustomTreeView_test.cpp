@@ -419,5 +419,82 @@ TEST_F(TTreeViewTest, AnImageTakesItsPlaceBeforeTheLabelAndSetsTheRowHeight) {
     tree->SetImages(nullptr);
 }
 
+TEST_F(TTreeViewTest, HotTrackingDrawsTheItemUnderTheMouseAsALinkUntilTheMouseOrTheItemGoes) {
+    std::vector<std::string> hot;
+    tree->OnCustomDrawItem =
+        TTVCustomDrawItemEvent::Closure([&](TObject*, TTreeNode* n, TCustomDrawState s, bool&) {
+            if (s.Contains(cdsHot)) hot.push_back(n->Text());
+        });
+    TRect row = b->DisplayRect(false);
+    auto highlighted = [&] {
+        tree->Repaint();
+        int n = 0;
+        for (int y = row.Top; y < row.Bottom; ++y)
+            for (int x = row.Left; x < row.Right; ++x)
+                // The label's text and underline, in the highlight's hue (text is antialiased).
+                if (uint32_t p = Headless::PixelAt(tree->Handle(), {x, y});
+                    (p & 0xFF) > ((p >> 16) & 0xFF) + 40)
+                    ++n;
+        return n;
+    };
+    struct Step {
+        bool hotTrack;
+        bool overBeta;
+        bool drawnHot;
+    } steps[] = {{false, true, false}, {true, true, true}, {true, false, false}};
+    for (const Step& s : steps) {
+        tree->SetHotTrack(s.hotTrack);
+        Headless::MouseMove(s.overBeta ? LabelOf(b) : At(*tree, 150, 170));
+        Headless::Pump();
+        hot.clear();
+        EXPECT_EQ(tree->HotNode(), s.overBeta ? b : nullptr);
+        EXPECT_EQ(highlighted() > 10, s.drawnHot) << s.hotTrack << s.overBeta;
+        EXPECT_EQ(hot, s.drawnHot ? std::vector<std::string>{"Beta"} : std::vector<std::string>{});
+    }
+    Headless::MouseMove(LabelOf(b));
+    Headless::Pump();
+    ASSERT_EQ(tree->HotNode(), b);
+    b->Delete();
+    EXPECT_EQ(tree->HotNode(), nullptr);
+    tree->Repaint();
+}
+
+TEST_F(TTreeViewTest, ALabelCutOffAtTheRightEdgeShowsWholeInATip) {
+    const std::string text = "A label far too long for a tree two hundred pixels wide";
+    TTreeNode* wide = tree->Items().AddChild(nullptr, text);
+    Headless::Pump();
+    EXPECT_TRUE(tree->ToolTips());
+    Headless::MouseMove(LabelOf(wide));
+    Headless::Pump();
+    EXPECT_EQ(tree->ToolTipShown(), text);
+    // A label that fits shows none, and a press hides it.
+    Headless::MouseMove(LabelOf(b));
+    Headless::Pump();
+    EXPECT_EQ(tree->ToolTipShown(), "");
+    Headless::MouseMove(LabelOf(wide));
+    Headless::Pump();
+    EXPECT_EQ(tree->ToolTipShown(), text);
+    Headless::MouseDown(LabelOf(wide));
+    Headless::Pump();
+    EXPECT_EQ(tree->ToolTipShown(), "");
+    Headless::MouseUp(LabelOf(wide));
+    Headless::Pump();
+    // Switched off, nothing shows; the node deleted under the mouse takes its tip along.
+    tree->SetToolTips(false);
+    Headless::MouseMove(LabelOf(b));
+    Headless::MouseMove(LabelOf(wide));
+    Headless::Pump();
+    EXPECT_EQ(tree->ToolTipShown(), "");
+    tree->SetToolTips(true);
+    Headless::MouseMove(LabelOf(b));
+    Headless::MouseMove(LabelOf(wide));
+    Headless::Pump();
+    EXPECT_EQ(tree->ToolTipShown(), text);
+    wide->Delete();
+    Headless::Pump();
+    EXPECT_EQ(tree->ToolTipShown(), "");
+    EXPECT_EQ(tree->HotNode(), nullptr);
+}
+
 } // namespace
 } // namespace kv::test
