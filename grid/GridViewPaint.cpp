@@ -32,23 +32,39 @@ bool TBabGridView_Custom::HasFocusForPaint() {
 }
 
 void TBabGridView_Custom::PaintContent() {
+    // A failing paint leaves nothing a later one could build on.
+    m_snapshot.Valid = false;
     TCanvas& canvas = DrawCanvas();
     m_paintCanvas = &canvas;
     LayOutNow();
-    m_paintedButtonCells.clear();
     if (IsPrinting()) ScalePrintFont();
-    m_lastPaintedLayout = nullptr;
     TRect area;
     ClientArea(area);
-    m_root->PaintCells(
-        area,
-        [this](void* target, const TRect& frame, TBabCell* cell, TBabDrawStateSet state) {
-            PaintCell(*static_cast<TCanvas*>(target), frame, cell, state);
-        },
-        &canvas);
-    DrawTreeButtons(canvas);
+    PaintCellsIn(canvas, area, nullptr);
     if (HasFocusForPaint() && !IsPrinting() && FocusRect_Grid) DrawFocusRectOn(canvas, area.Inflate(-1, -1));
     m_paintCanvas = nullptr;
+    if (!IsPrinting()) TakePaintSnapshot(area);
+}
+
+void TBabGridView_Custom::PaintCellsIn(TCanvas& Canvas, const TRect& Area, const TRect* Band) {
+    m_paintedButtonCells.clear();
+    m_lastPaintedLayout = nullptr;
+    m_root->PaintCells(
+        Area,
+        [this, Band](void* target, const TRect& frame, TBabCell* cell, TBabDrawStateSet state) {
+            if (Band) {
+                // A cell also draws the first pixel row of the row below it.
+                const TRect drawn = cell->DrawnRect();
+                if (drawn.Bottom + 1 <= Band->Top || drawn.Top >= Band->Bottom) {
+                    if (!state.Contains(babFixed) && !IsPrinting() && IsTreeButtonCell(cell))
+                        m_paintedButtonCells.push_back(cell);
+                    return;
+                }
+            }
+            PaintCell(*static_cast<TCanvas*>(target), frame, cell, state);
+        },
+        &Canvas);
+    DrawTreeButtons(Canvas);
 }
 
 uint32_t TBabGridView_Custom::TextFlags(TBabCell* Cell) {

@@ -41,6 +41,11 @@ TBabCell* TCellMatris::ExistingAt(int ColPos, int RowPos) const {
     return ColPos < static_cast<int>(slots.size()) ? slots[ColPos].get() : nullptr;
 }
 
+TBabCell* TCellMatris::ExistingIn(const TAxisContentItem* RowItem, int ColPos) const {
+    const TSlots& slots = RowItem->m_cells;
+    return ColPos >= 0 && ColPos < static_cast<int>(slots.size()) ? slots[ColPos].get() : nullptr;
+}
+
 TBabCell* TCellMatris::Cell(int Col, int Row) {
     if (Col < 0 || Row < 0) return nullptr;
     TAxisContentList& x = m_owner->XAxis();

@@ -22,6 +22,8 @@ public:
     TBabCell* Cell(int Col, int Row);
     // The cell at loaded positions if it was made; never loads or makes one.
     TBabCell* ExistingAt(int ColPos, int RowPos) const;
+    // The same for a loaded row item of this matrix.
+    TBabCell* ExistingIn(const TAxisContentItem* RowItem, int ColPos) const;
 
     void InsertColumn(int Col);
     void InsertRow(int Row);
