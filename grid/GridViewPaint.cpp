@@ -365,6 +365,13 @@ void TBabGridView_Custom::DrawTreeButtons(TCanvas& Canvas) {
     Canvas.Pen().SetWidth(1);
     if (ShowLinesTree) {
         Canvas.Pen().SetColor(clSilver);
+        // Lines going down from one start at one x overlap (every top-level
+        // row's runs from the header): each is drawn only below where the
+        // ones before it reached, which leaves the same pixels.
+        struct TReach {
+            int X, Start, Reached;
+        };
+        std::vector<TReach> reaches;
         for (TBabCell* cell : m_paintedButtonCells) {
             const TRect b = buttons[cell];
             const TPoint centre{b.Left + 6, b.Top + 8};
@@ -382,8 +389,20 @@ void TBabGridView_Custom::DrawTreeButtons(TCanvas& Canvas) {
                     }
                 }
             }
-            Canvas.MoveTo(centre.X, startY + 8);
-            Canvas.LineTo(centre.X, centre.Y);
+            int from = startY + 8;
+            if (from <= centre.Y) {
+                auto reach = std::find_if(reaches.begin(), reaches.end(), [&](const TReach& r) {
+                    return r.X == centre.X && r.Start == from;
+                });
+                if (reach == reaches.end()) {
+                    reaches.push_back({centre.X, from, centre.Y});
+                } else {
+                    from = std::min(std::max(from, reach->Reached), centre.Y);
+                    reach->Reached = std::max(reach->Reached, centre.Y);
+                }
+            }
+            Canvas.MoveTo(centre.X, from);
+            if (from != centre.Y) Canvas.LineTo(centre.X, centre.Y);
             Canvas.LineTo(centre.X + 10, centre.Y);
         }
     }

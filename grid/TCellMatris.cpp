@@ -58,6 +58,7 @@ TBabCell* TCellMatris::Cell(int Col, int Row) {
     if (colPos >= m_columns || rowPos >= m_rows) return nullptr;
     TAxisContentItem* rowItem = y.ItemAtPos(rowPos);
     TSlots& slots = rowItem->m_cells;
+    if (slots.empty()) slots.resize(m_columns);
     if (colPos >= static_cast<int>(slots.size())) return nullptr;
     auto& slot = slots[colPos];
     if (!slot) slot = m_owner->CreateCell(x.ItemAtPos(colPos), rowItem);
@@ -73,7 +74,10 @@ void TCellMatris::InsertColumnAt(int ColPos) {
     ++m_columns;
     for (int r = 0; r < m_rows; ++r) {
         TSlots& slots = RowSlots(r);
-        slots.insert(slots.begin() + std::min(ColPos, static_cast<int>(slots.size())), nullptr);
+        if (slots.empty())
+            slots.resize(m_columns);
+        else
+            slots.insert(slots.begin() + std::min(ColPos, static_cast<int>(slots.size())), nullptr);
     }
     TAxisContentItem* colItem = m_owner->XAxis().ItemAtPos(ColPos);
     for (int r = 0; r < m_rows; ++r) {
@@ -84,9 +88,8 @@ void TCellMatris::InsertColumnAt(int ColPos) {
 }
 
 void TCellMatris::InsertRowAt(int RowPos) {
-    // The row's cells are made when first asked for: a tree that adds
-    // thousands of rows pays only for the ones shown.
-    RowSlots(RowPos).resize(m_columns);
+    // The row's cells, and its slots, are made when first asked for: a tree
+    // that adds thousands of rows pays only for the ones shown.
     ++m_rows;
     Changed();
 }
@@ -99,6 +102,7 @@ void TCellMatris::DeleteColumnAt(int ColPos) {
     removed.reserve(m_rows);
     for (int r = 0; r < m_rows; ++r) {
         TSlots& slots = RowSlots(r);
+        if (slots.empty()) continue; // a row whose cells were never made
         removed.push_back(std::move(slots[ColPos]));
         slots.erase(slots.begin() + ColPos);
     }
@@ -161,6 +165,7 @@ void TCellMatris::MoveItem(const TAxisContentList* Axis, int FromPos, int ToPos)
         if (FromPos < 0 || FromPos >= ColumnCount() || ToPos < 0 || ToPos >= ColumnCount()) return;
         for (int r = 0; r < m_rows; ++r) {
             TSlots& slots = RowSlots(r);
+            if (slots.empty()) continue;
             auto cell = std::move(slots[FromPos]);
             slots.erase(slots.begin() + FromPos);
             slots.insert(slots.begin() + ToPos, std::move(cell));

@@ -2,7 +2,8 @@
 // TCellMatris: the cells of one grid cell. Each loaded row holds one slot
 // per loaded column, in position order, so a row put in or taken out
 // anywhere moves only its own slots. A slot may be empty; its cell is made
-// when first asked for. The matrix owns the cells, through the rows.
+// when first asked for, and a row gets its slots with its first cell. The
+// matrix owns the cells, through the rows.
 #include <memory>
 #include <vector>
 
