@@ -32,23 +32,39 @@ bool TBabGridView_Custom::HasFocusForPaint() {
 }
 
 void TBabGridView_Custom::PaintContent() {
+    // A failing paint leaves nothing a later one could build on.
+    m_snapshot.Valid = false;
     TCanvas& canvas = DrawCanvas();
     m_paintCanvas = &canvas;
     LayOutNow();
-    m_paintedButtonCells.clear();
     if (IsPrinting()) ScalePrintFont();
-    m_lastPaintedLayout = nullptr;
     TRect area;
     ClientArea(area);
-    m_root->PaintCells(
-        area,
-        [this](void* target, const TRect& frame, TBabCell* cell, TBabDrawStateSet state) {
-            PaintCell(*static_cast<TCanvas*>(target), frame, cell, state);
-        },
-        &canvas);
-    DrawTreeButtons(canvas);
+    PaintCellsIn(canvas, area, nullptr);
     if (HasFocusForPaint() && !IsPrinting() && FocusRect_Grid) DrawFocusRectOn(canvas, area.Inflate(-1, -1));
     m_paintCanvas = nullptr;
+    if (!IsPrinting()) TakePaintSnapshot(area);
+}
+
+void TBabGridView_Custom::PaintCellsIn(TCanvas& Canvas, const TRect& Area, const TRect* Band) {
+    m_paintedButtonCells.clear();
+    m_lastPaintedLayout = nullptr;
+    m_root->PaintCells(
+        Area,
+        [this, Band](void* target, const TRect& frame, TBabCell* cell, TBabDrawStateSet state) {
+            if (Band) {
+                // A cell also draws the first pixel row of the row below it.
+                const TRect drawn = cell->DrawnRect();
+                if (drawn.Bottom + 1 <= Band->Top || drawn.Top >= Band->Bottom) {
+                    if (!state.Contains(babFixed) && !IsPrinting() && IsTreeButtonCell(cell))
+                        m_paintedButtonCells.push_back(cell);
+                    return;
+                }
+            }
+            PaintCell(*static_cast<TCanvas*>(target), frame, cell, state);
+        },
+        &Canvas);
+    DrawTreeButtons(Canvas);
 }
 
 uint32_t TBabGridView_Custom::TextFlags(TBabCell* Cell) {
@@ -349,6 +365,13 @@ void TBabGridView_Custom::DrawTreeButtons(TCanvas& Canvas) {
     Canvas.Pen().SetWidth(1);
     if (ShowLinesTree) {
         Canvas.Pen().SetColor(clSilver);
+        // Lines going down from one start at one x overlap (every top-level
+        // row's runs from the header): each is drawn only below where the
+        // ones before it reached, which leaves the same pixels.
+        struct TReach {
+            int X, Start, Reached;
+        };
+        std::vector<TReach> reaches;
         for (TBabCell* cell : m_paintedButtonCells) {
             const TRect b = buttons[cell];
             const TPoint centre{b.Left + 6, b.Top + 8};
@@ -366,8 +389,20 @@ void TBabGridView_Custom::DrawTreeButtons(TCanvas& Canvas) {
                     }
                 }
             }
-            Canvas.MoveTo(centre.X, startY + 8);
-            Canvas.LineTo(centre.X, centre.Y);
+            int from = startY + 8;
+            if (from <= centre.Y) {
+                auto reach = std::find_if(reaches.begin(), reaches.end(), [&](const TReach& r) {
+                    return r.X == centre.X && r.Start == from;
+                });
+                if (reach == reaches.end()) {
+                    reaches.push_back({centre.X, from, centre.Y});
+                } else {
+                    from = std::min(std::max(from, reach->Reached), centre.Y);
+                    reach->Reached = std::max(reach->Reached, centre.Y);
+                }
+            }
+            Canvas.MoveTo(centre.X, from);
+            if (from != centre.Y) Canvas.LineTo(centre.X, centre.Y);
             Canvas.LineTo(centre.X + 10, centre.Y);
         }
     }

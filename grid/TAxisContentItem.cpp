@@ -1,12 +1,16 @@
 #include "grid/TAxisContentItem.h"
 
 #include "grid/TAxisContentList.h"
+#include "grid/TBabCell.h"
 
 namespace kv {
 
+TAxisContentItem::TAxisContentItem(TAxisContentList* List) : List(List) {}
+
+TAxisContentItem::~TAxisContentItem() = default;
+
 int TAxisContentItem::Index() const {
-    if (List->RenumberPending) List->Renumber();
-    return m_index;
+    return List->IndexOfLoaded(this);
 }
 
 void TAxisContentItem::SetHidden(bool value) {

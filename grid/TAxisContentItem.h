@@ -1,22 +1,27 @@
 #pragma once
 // TAxisContentItem: one row or one column of a grid cell, loaded in its axis.
-// Its index is kept lazily by the axis; its position and size come from the
-// last layout.
+// Its index follows from its place among the axis's loaded items; its
+// position and size come from the last layout. A row holds its cells of the
+// grid's matrix, so that rows put in or taken out move their cells with them.
+#include <memory>
+#include <vector>
+
 #include "grid/GridTypes.h"
 
 namespace kv {
 
 class TObject;
 class TkvDataEntity;
+struct TAxisItemBlock;
 
 class TAxisContentItem {
 public:
-    explicit TAxisContentItem(TAxisContentList* List) : List(List) {}
+    explicit TAxisContentItem(TAxisContentList* List);
+    ~TAxisContentItem();
     TAxisContentItem(const TAxisContentItem&) = delete;
     TAxisContentItem& operator=(const TAxisContentItem&) = delete;
 
-    // The index among all items of the axis, loaded or not; renumbers the
-    // axis first when that is pending.
+    // The index among all items of the axis, loaded or not.
     int Index() const;
 
     bool Hidden() const { return m_hidden; }
@@ -39,7 +44,12 @@ public:
 
 private:
     friend class TAxisContentList;
-    mutable int m_index = 0;
+    friend class TAxisItemSequence;
+    friend class TCellMatris;
+    TAxisItemBlock* m_block = nullptr; // where the axis keeps the item
+    int m_offset = 0;                  // its place in that block
+    // A row's cells, one slot per loaded column, made when first asked for.
+    std::vector<std::unique_ptr<TBabCell>> m_cells;
     int m_hiddenPos = -1; // the place in the axis's list of hidden items
     bool m_hidden = false;
     int m_userSize = 0;

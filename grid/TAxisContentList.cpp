@@ -55,7 +55,7 @@ bool TAxisContentList::IsLoaded(int Index) const {
 
 bool TAxisContentList::IsHiddenIndex(int Index) const {
     if (m_hiddenItems.empty() || !IsLoaded(Index)) return false;
-    return m_items[IndexToPos(Index)]->Hidden();
+    return m_items.At(IndexToPos(Index))->Hidden();
 }
 
 TAxisContentItem* TAxisContentList::Item(int Index) {
@@ -67,23 +67,7 @@ TAxisContentItem* TAxisContentList::Item(int Index) {
 
 TAxisContentItem* TAxisContentList::ItemAtPos(int Pos) const {
     if (Pos < 0 || Pos >= LoadedCount()) return nullptr;
-    return m_items[Pos].get();
-}
-
-void TAxisContentList::Renumber() const {
-    if (!RenumberPending) return;
-    const int from = std::clamp(IndexToPos(RenumberFrom), 0, LoadedCount());
-    for (int pos = from; pos < LoadedCount(); ++pos)
-        m_items[pos]->m_index = PosToIndex(pos);
-    auto* self = const_cast<TAxisContentList*>(this);
-    self->RenumberPending = false;
-    self->RenumberFrom = Count();
-}
-
-void TAxisContentList::MarkRenumber(int FromIndex) {
-    m_sortedHiddenValid = false;
-    RenumberFrom = RenumberPending ? std::min(RenumberFrom, FromIndex) : FromIndex;
-    RenumberPending = true;
+    return m_items.At(Pos);
 }
 
 void TAxisContentList::CheckIndex(int Index, int Limit) const {
@@ -201,7 +185,7 @@ void TAxisContentList::EnsureLoadedImpl(int Index, bool MayReset) {
             const int unloaded = VirtualBefore + VirtualAfter;
             VirtualBefore = std::min(Index, unloaded);
             VirtualAfter = unloaded - VirtualBefore;
-            MarkRenumber(m_fixedCount);
+            IndexesChanged();
         }
         // Items the host kept moved the window: the range is found again
         // against it, and loaded whatever its length.
@@ -223,16 +207,13 @@ void TAxisContentList::LoadRange(int Lo, int Hi, bool Front) {
         TAxisContentItem* raw = item.get();
         int pos;
         if (Front) {
-            raw->m_index = Hi - k;
             if (VirtualBefore > 0) --VirtualBefore;
             pos = m_fixedCount;
-            m_items.insert(m_items.begin() + pos, std::move(item));
         } else {
-            raw->m_index = Lo + k;
             if (VirtualAfter > 0) --VirtualAfter;
-            m_items.push_back(std::move(item));
-            pos = LoadedCount() - 1;
+            pos = LoadedCount();
         }
+        m_items.Insert(pos, std::move(item));
         loaded.push_back(raw);
         m_ownerCell->Matrix().InsertItem(this, pos);
     }
@@ -281,7 +262,7 @@ void TAxisContentList::UnloadFar() {
     for (bool front : {true, false}) {
         for (;;) {
             if (LoadedCount() <= m_fixedCount) break;
-            TAxisContentItem* item = m_items[front ? m_fixedCount : LoadedCount() - 1].get();
+            TAxisContentItem* item = m_items.At(front ? m_fixedCount : LoadedCount() - 1);
             const int index = item->Index();
             if (index >= LastLoadedLo && index <= LastLoadedHi) break;
             int lo, hi;
@@ -289,7 +270,7 @@ void TAxisContentList::UnloadFar() {
             bool allowed = true;
             for (int k = 0; k <= hi - lo && allowed; ++k) {
                 const int i = front ? lo + k : hi - k;
-                allowed = CanUnload(m_items[IndexToPos(i)].get());
+                allowed = CanUnload(m_items.At(IndexToPos(i)));
             }
             if (!allowed) break;
             for (int k = 0; k <= hi - lo; ++k)
@@ -300,7 +281,7 @@ void TAxisContentList::UnloadFar() {
 
 void TAxisContentList::UnloadOne(bool Front) {
     const int pos = Front ? m_fixedCount : LoadedCount() - 1;
-    TAxisContentItem* item = m_items[pos].get();
+    TAxisContentItem* item = m_items.At(pos);
     const bool rows = IsRowAxis();
     bool keep = true;
     TBabGridCellForViewer* root = m_ownerCell->Viewer();
@@ -314,7 +295,7 @@ void TAxisContentList::UnloadOne(bool Front) {
     } else if (Front) {
         // Everything behind the dropped item moves down by one, the view's
         // origin and the latest load included.
-        MarkRenumber(m_fixedCount);
+        IndexesChanged();
         m_ownerCell->OriginItemRemoved(rows, index);
         if (LastLoadedLo > index) --LastLoadedLo;
         if (LastLoadedHi > index) --LastLoadedHi;
@@ -323,12 +304,12 @@ void TAxisContentList::UnloadOne(bool Front) {
 }
 
 void TAxisContentList::RemoveAt(int Pos) {
-    TAxisContentItem* item = m_items[Pos].get();
+    TAxisContentItem* item = m_items.At(Pos);
     if (item->Hidden()) m_sortedHiddenValid = false;
     ForgetHidden(item);
     if (item->InView) std::erase(m_visibleItems, item);
     m_ownerCell->Matrix().DeleteItem(this, Pos);
-    m_items.erase(m_items.begin() + Pos);
+    m_items.Take(Pos);
 }
 
 TAxisContentItem* TAxisContentList::Insert(int Index, TkvDataEntity* Node) {
@@ -351,9 +332,8 @@ TAxisContentItem* TAxisContentList::PutItem(int Index, TkvDataEntity* Node, bool
     auto item = std::make_unique<TAxisContentItem>(this);
     TAxisContentItem* raw = item.get();
     raw->Node = Node;
-    raw->m_index = Index;
-    m_items.insert(m_items.begin() + pos, std::move(item));
-    MarkRenumber(Index);
+    m_items.Insert(pos, std::move(item));
+    IndexesChanged();
     if (LastLoadedLo >= Index) ++LastLoadedLo;
     // A row that belongs to the latest load, right behind it, joins it.
     if (LastLoadedLo >= 0 && LastLoadedHi >= (JoinLastLoaded ? Index - 1 : Index)) ++LastLoadedHi;
@@ -367,9 +347,8 @@ TAxisContentItem* TAxisContentList::Add(TObject* Data) {
     auto item = std::make_unique<TAxisContentItem>(this);
     TAxisContentItem* raw = item.get();
     raw->Data = Data;
-    m_items.push_back(std::move(item));
+    m_items.Insert(LoadedCount(), std::move(item));
     const int pos = LoadedCount() - 1;
-    raw->m_index = PosToIndex(pos);
     m_ownerCell->Matrix().InsertItem(this, pos);
     return raw;
 }
@@ -384,11 +363,11 @@ void TAxisContentList::Delete(int Index) {
     CheckIndex(Index, Count() - 1);
     if (IsLoaded(Index)) {
         RemoveAt(IndexToPos(Index));
-        MarkRenumber(Index);
+        IndexesChanged();
     } else if (Index < FirstLoadedIndex()) {
         --VirtualBefore;
         // The loaded items behind it move down by one.
-        MarkRenumber(Index);
+        IndexesChanged();
         StructureChanged();
     } else {
         --VirtualAfter;
@@ -411,10 +390,8 @@ void TAxisContentList::Move(int FromIndex, int ToIndex) {
         if (!IsLoaded(index)) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
     const int fromPos = IndexToPos(FromIndex);
     const int toPos = IndexToPos(ToIndex);
-    auto item = std::move(m_items[fromPos]);
-    m_items.erase(m_items.begin() + fromPos);
-    m_items.insert(m_items.begin() + toPos, std::move(item));
-    MarkRenumber(std::min(FromIndex, ToIndex));
+    m_items.Insert(toPos, m_items.Take(fromPos));
+    IndexesChanged();
     m_ownerCell->Matrix().MoveItem(this, fromPos, toPos);
 }
 
@@ -433,7 +410,7 @@ void TAxisContentList::ClearFrom(int Pos) {
         int lo = m_fixedCount, hi = m_fixedCount + VirtualBefore - 1;
         if (root && root->OnVirtualRangeRemoved) root->OnVirtualRangeRemoved(m_ownerCell, rows, hi, lo);
         VirtualBefore = 0;
-        MarkRenumber(m_fixedCount);
+        IndexesChanged();
     }
     LastLoadedLo = LastLoadedHi = -1;
     m_ownerCell->ClampOrigin(rows);
@@ -445,10 +422,9 @@ TAxisContentItem* TAxisContentList::InsertFixed(int Index) {
     CheckIndex(Index, m_fixedCount);
     auto item = std::make_unique<TAxisContentItem>(this);
     TAxisContentItem* raw = item.get();
-    raw->m_index = Index;
-    m_items.insert(m_items.begin() + Index, std::move(item));
+    m_items.Insert(Index, std::move(item));
     ++m_fixedCount;
-    MarkRenumber(Index);
+    IndexesChanged();
     if (LastLoadedLo >= 0) ++LastLoadedLo, ++LastLoadedHi;
     m_ownerCell->Matrix().InsertItem(this, Index);
     m_ownerCell->ClampOrigin(IsRowAxis());
@@ -468,7 +444,7 @@ void TAxisContentList::InsertVirtual(int Index) {
     if (Index <= FirstLoadedIndex() && Index >= m_fixedCount &&
         (Index < FirstLoadedIndex() || LoadedCount() > m_fixedCount)) {
         ++VirtualBefore;
-        MarkRenumber(m_fixedCount);
+        IndexesChanged();
         if (LastLoadedLo >= 0) ++LastLoadedLo, ++LastLoadedHi;
     } else if (Index >= VirtualBefore + LoadedCount()) {
         ++VirtualAfter;
@@ -483,7 +459,7 @@ void TAxisContentList::RemoveLastFixed() {
     const int index = m_fixedCount - 1;
     RemoveAt(index);
     --m_fixedCount;
-    MarkRenumber(index);
+    IndexesChanged();
     if (LastLoadedLo > index) --LastLoadedLo;
     if (LastLoadedHi > index) --LastLoadedHi;
     if (LastLoadedHi < LastLoadedLo) LastLoadedLo = LastLoadedHi = -1;
@@ -497,23 +473,20 @@ void TAxisContentList::Reorder(int Index, const std::vector<TAxisContentItem*>& 
     const int first = IndexToPos(Index);
     const int n = static_cast<int>(Items.size());
     if (!IsLoaded(Index) || first + n > LoadedCount()) throw Exception("Reorder: items not loaded");
-    Renumber();
     std::vector<int> from(n);
     std::vector<char> taken(n, 0);
     for (int i = 0; i < n; ++i) {
-        const int pos = IndexToPos(Items[i]->m_index) - first;
-        if (pos < 0 || pos >= n || taken[pos] || m_items[first + pos].get() != Items[i])
+        if (!Items[i] || Items[i]->List != this || !Items[i]->m_block)
+            throw Exception("Reorder: not a permutation of the loaded items");
+        const int pos = m_items.PosOf(Items[i]) - first;
+        if (pos < 0 || pos >= n || taken[pos])
             throw Exception("Reorder: not a permutation of the loaded items");
         taken[pos] = 1;
         from[i] = pos;
     }
-    std::vector<std::unique_ptr<TAxisContentItem>> old(n);
-    for (int i = 0; i < n; ++i)
-        old[i] = std::move(m_items[first + i]);
-    for (int i = 0; i < n; ++i)
-        m_items[first + i] = std::move(old[from[i]]);
+    m_items.Permute(first, from);
     m_ownerCell->Matrix().Reorder(this, first, from);
-    MarkRenumber(Index);
+    IndexesChanged();
     StructureChanged();
 }
 

@@ -4,11 +4,11 @@
 // the loaded ones, and VirtualAfter unloaded items. Items are loaded on
 // demand and unloaded again when the host lets them go, so an axis with
 // millions of rows keeps only what is near the view.
-#include <deque>
 #include <memory>
 #include <vector>
 
 #include "grid/TAxisContentItem.h"
+#include "grid/TAxisItemSequence.h"
 
 namespace kv {
 
@@ -24,7 +24,7 @@ public:
     bool IsRowAxis() const;
 
     int Count() const { return LoadedCount() + VirtualBefore + VirtualAfter; }
-    int LoadedCount() const { return static_cast<int>(m_items.size()); }
+    int LoadedCount() const { return m_items.Size(); }
     int HiddenCount() const { return static_cast<int>(m_hiddenItems.size()); }
     int FixedCount() const { return m_fixedCount; }
     void SetFixedCount(int value);
@@ -96,16 +96,15 @@ public:
     // While above 0, loading never resets the window and nothing is
     // unloaded: a caller collects items it is about to use.
     int HoldWindow = 0;
-    bool RenumberPending = false;
-    int RenumberFrom = 0;
 
-    // Brings every stale index up to date.
-    void Renumber() const;
+    // The index of a loaded item of this axis.
+    int IndexOfLoaded(const TAxisContentItem* Item) const { return PosToIndex(m_items.PosOf(Item)); }
 
 private:
     friend class TAxisContentItem;
 
-    void MarkRenumber(int FromIndex);
+    // The indexes of the loaded items changed: the sorted hidden indexes are stale.
+    void IndexesChanged() { m_sortedHiddenValid = false; }
     // Puts a new loaded item in at Index, whose place is known to be loaded.
     TAxisContentItem* PutItem(int Index, TkvDataEntity* Node, bool JoinLastLoaded);
     void EnsureLoadedImpl(int Index, bool MayReset);
@@ -131,7 +130,7 @@ private:
     int m_fixedCount = 0;
     mutable std::vector<int> m_sortedHidden;
     mutable bool m_sortedHiddenValid = false;
-    std::deque<std::unique_ptr<TAxisContentItem>> m_items;
+    TAxisItemSequence m_items;
     std::vector<TAxisContentItem*> m_visibleItems;
     std::vector<TAxisContentItem*> m_hiddenItems;
 };

@@ -81,7 +81,7 @@ void TBabGridView_Custom::ConnectRoot() {
 }
 
 void TBabGridView_Custom::SelectionChangedHandler(TBabCell* Cell) {
-    Invalidate();
+    InvalidateChanges();
     if (OnCellSelectionChanged) OnCellSelectionChanged(this, Cell);
     if (OnSelectionChanged) OnSelectionChanged(this);
 }
@@ -125,6 +125,7 @@ void TBabGridView_Custom::CellDestroyed(TBabCell* Cell) {
     }
     if (m_editCell == Cell) m_editCell = nullptr;
     std::erase(m_paintedButtonCells, Cell);
+    ForgetPaintedRow(Cell);
 }
 
 void TBabGridView_Custom::SetCursorShape(TCursor Cursor) {
@@ -135,7 +136,7 @@ void TBabGridView_Custom::DoTopLeftChanged() {
     if (IsPrinting()) return;
     LayoutDirty = true;
     if (OnTopLeftChanged) OnTopLeftChanged(this);
-    Invalidate();
+    InvalidateChanges();
 }
 
 void TBabGridView_Custom::DoRootTopLeftChanged() {
@@ -159,7 +160,7 @@ void TBabGridView_Custom::DoStructureChanged() {
     StopEdit();
     StructureDirty = true;
     if (OnAxisChanged) OnAxisChanged(this);
-    Invalidate();
+    InvalidateChanges();
 }
 
 void TBabGridView_Custom::DoFocusChanged() {
@@ -167,7 +168,7 @@ void TBabGridView_Custom::DoFocusChanged() {
     StopEdit();
     TDoLater::Post(TDoLaterHandler(this, &TBabGridView_Custom::RefreshAndScrollToFocused));
     if (OnTopLeftChanged) OnTopLeftChanged(this);
-    Invalidate();
+    InvalidateChanges();
     FocusedCellChanged(m_root->FocusedCell());
 }
 
@@ -176,7 +177,7 @@ void TBabGridView_Custom::RefreshAndScrollToFocused(TObject*) {
     // the scroll is done, so a focus change costs one paint.
     LayOutNow();
     ScrollToFocused();
-    Invalidate();
+    InvalidateChanges();
 }
 
 void TBabGridView_Custom::LayOutNow() {

@@ -211,6 +211,15 @@ public:
     uint32_t TextFlags(TBabCell* Cell);
 
     void PaintContent() override;
+    // Any other request than the view's own scrolling, focus and selection
+    // moves has the next paint draw everything.
+    void Invalidate() override;
+    void Repaint() override;
+    // A cell whose text changed is drawn again at the next paint, also when
+    // its row only moved.
+    void CellContentChanged(TBabCell* Cell);
+    // Forgets the row of a cell that changed or went since the last paint.
+    void ForgetPaintedRow(TBabCell* Cell);
     // A framework drag near an edge scrolls one row or column that way.
     void DragAutoScroll(uint8_t Direction) override;
     void EndUpdate() override;
@@ -241,9 +250,53 @@ protected:
     void DrawFocusRectOn(TCanvas& Canvas, const TRect& Rect);
     bool HasFocusForPaint();
     TRect ScaledRect(TRect Rect);
+    bool PaintChangesOnly() override;
 
 private:
     friend class TBabSimpleCellStringData;
+
+    // What a screen paint drew, so that the next one can tell which rows
+    // only moved. A row's cells are kept with what their look depends on.
+    struct TPaintedCell {
+        TBabCell* Cell;
+        TBabDrawStateSet State;
+        TLayoutProp* Layout;
+        TBabCellData* Data;
+        bool IsBool;
+        bool operator==(const TPaintedCell&) const = default;
+    };
+    struct TPaintedItem {
+        TAxisContentItem* Item;
+        int Position;
+        int Size;
+        bool operator==(const TPaintedItem&) const = default;
+    };
+    struct TPaintedRow {
+        TPaintedItem Place; // Place.Item null once the row may have changed
+        bool Fixed;
+        std::vector<TPaintedCell> Cells;
+    };
+    // Items and cells here are only compared, never used: they may be gone.
+    struct TPaintSnapshot {
+        bool Valid = false;
+        TRect Area;
+        bool FocusRectDrawn = false;
+        std::vector<TPaintedItem> Columns;
+        std::vector<TPaintedRow> Rows;
+    };
+    // Asks for a paint of what changed only: the view's own moves.
+    void InvalidateChanges();
+    // The columns and rows of the current layout with their cells, or false
+    // when something there keeps a paint from reusing rows (sub-grids,
+    // merged runs).
+    bool ReadLayout(std::vector<TPaintedItem>& Columns, std::vector<TPaintedRow>& Rows);
+    // Paints the cells whose rows reach into Band (all with none), clipped
+    // by the caller; the bookkeeping of every cell in view is done always.
+    void PaintCellsIn(TCanvas& Canvas, const TRect& Area, const TRect* Band);
+    void TakePaintSnapshot(const TRect& Area);
+
+    TPaintSnapshot m_snapshot;
+    bool m_paintWhole = true;
 
     void ConnectRoot();
     void SelectionChangedHandler(TBabCell* Cell);

@@ -14,6 +14,7 @@ void TBabSimpleCellStringData::Init() {
 void TBabSimpleCellStringData::SetText(const std::string& Value) {
     if (Value == m_text) return;
     m_text = Value;
+    if (TBabGridView_Custom* view = ViewOf(Cell)) view->CellContentChanged(Cell);
     if (Cell && Cell->LayoutProp && Cell->LayoutProp->WrapTextAndFit) {
         Cell->CellHeight = 0;
         Cell->FittedWidth = -1;

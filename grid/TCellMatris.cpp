@@ -1,5 +1,7 @@
 #include "grid/TCellMatris.h"
 
+#include <algorithm>
+
 #include "grid/TBabGridCellForViewer.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -9,21 +11,39 @@ TCellMatris::~TCellMatris() {
     Clear();
 }
 
+TCellMatris::TSlots& TCellMatris::RowSlots(int RowPos) const {
+    return m_owner->YAxis().ItemAtPos(RowPos)->m_cells;
+}
+
 void TCellMatris::Clear() {
-    // Cells are freed one by one, last first, so that a cell's destruction
-    // never finds a half-destroyed list.
-    while (!m_columns.empty()) {
-        TColumn& column = *m_columns.back();
-        while (!column.empty())
-            column.pop_back();
-        m_columns.pop_back();
+    // Cells are freed one by one, the last column first and in it the last
+    // row first, so that a cell's destruction never finds a half-destroyed row.
+    TAxisContentList& y = m_owner->YAxis();
+    for (int c = m_columns - 1; c >= 0; --c) {
+        for (int r = std::min(m_rows, y.LoadedCount()) - 1; r >= 0; --r) {
+            TSlots& slots = y.ItemAtPos(r)->m_cells;
+            if (c < static_cast<int>(slots.size())) {
+                std::unique_ptr<TBabCell> cell = std::move(slots[c]);
+                slots.erase(slots.begin() + c);
+            }
+        }
+        m_columns = c;
     }
+    for (int r = 0; r < y.LoadedCount(); ++r)
+        y.ItemAtPos(r)->m_cells.clear();
+    m_columns = 0;
     m_rows = 0;
 }
 
 TBabCell* TCellMatris::ExistingAt(int ColPos, int RowPos) const {
-    if (ColPos < 0 || ColPos >= ColumnCount() || RowPos < 0 || RowPos >= m_rows) return nullptr;
-    return (*m_columns[ColPos])[RowPos].get();
+    if (ColPos < 0 || ColPos >= m_columns || RowPos < 0 || RowPos >= m_rows) return nullptr;
+    const TSlots& slots = RowSlots(RowPos);
+    return ColPos < static_cast<int>(slots.size()) ? slots[ColPos].get() : nullptr;
+}
+
+TBabCell* TCellMatris::ExistingIn(const TAxisContentItem* RowItem, int ColPos) const {
+    const TSlots& slots = RowItem->m_cells;
+    return ColPos >= 0 && ColPos < static_cast<int>(slots.size()) ? slots[ColPos].get() : nullptr;
 }
 
 TBabCell* TCellMatris::Cell(int Col, int Row) {
@@ -35,9 +55,13 @@ TBabCell* TCellMatris::Cell(int Col, int Row) {
     if (!x.IsLoaded(Col) || !y.IsLoaded(Row)) return nullptr;
     const int colPos = x.IndexToPos(Col);
     const int rowPos = y.IndexToPos(Row);
-    if (colPos >= ColumnCount() || rowPos >= m_rows) return nullptr;
-    auto& slot = (*m_columns[colPos])[rowPos];
-    if (!slot) slot = m_owner->CreateCell(x.ItemAtPos(colPos), y.ItemAtPos(rowPos));
+    if (colPos >= m_columns || rowPos >= m_rows) return nullptr;
+    TAxisContentItem* rowItem = y.ItemAtPos(rowPos);
+    TSlots& slots = rowItem->m_cells;
+    if (slots.empty()) slots.resize(m_columns);
+    if (colPos >= static_cast<int>(slots.size())) return nullptr;
+    auto& slot = slots[colPos];
+    if (!slot) slot = m_owner->CreateCell(x.ItemAtPos(colPos), rowItem);
     return slot.get();
 }
 
@@ -47,46 +71,55 @@ void TCellMatris::Changed() {
 }
 
 void TCellMatris::InsertColumnAt(int ColPos) {
-    auto column = std::make_unique<TColumn>();
-    TColumn* raw = column.get();
-    m_columns.insert(m_columns.begin() + ColPos, std::move(column));
-    raw->resize(m_rows);
+    ++m_columns;
+    for (int r = 0; r < m_rows; ++r) {
+        TSlots& slots = RowSlots(r);
+        if (slots.empty())
+            slots.resize(m_columns);
+        else
+            slots.insert(slots.begin() + std::min(ColPos, static_cast<int>(slots.size())), nullptr);
+    }
     TAxisContentItem* colItem = m_owner->XAxis().ItemAtPos(ColPos);
-    for (int r = 0; r < m_rows; ++r)
-        (*raw)[r] = m_owner->CreateCell(colItem, m_owner->YAxis().ItemAtPos(r));
+    for (int r = 0; r < m_rows; ++r) {
+        TAxisContentItem* rowItem = m_owner->YAxis().ItemAtPos(r);
+        rowItem->m_cells[ColPos] = m_owner->CreateCell(colItem, rowItem);
+    }
     Changed();
 }
 
 void TCellMatris::InsertRowAt(int RowPos) {
+    // The row's cells, and its slots, are made when first asked for: a tree
+    // that adds thousands of rows pays only for the ones shown.
     ++m_rows;
-    for (auto& column : m_columns)
-        column->insert(column->begin() + RowPos, nullptr);
-    // The row's cells are made when first asked for: a tree that adds
-    // thousands of rows pays only for the ones shown.
     Changed();
 }
 
 void TCellMatris::DeleteColumnAt(int ColPos) {
-    if (ColPos < 0 || ColPos >= ColumnCount()) return;
+    if (ColPos < 0 || ColPos >= m_columns) return;
     Changed();
-    // Out of the list first: a destroyed cell's hooks see the matrix without it.
-    auto column = std::move(m_columns[ColPos]);
-    m_columns.erase(m_columns.begin() + ColPos);
-    while (!column->empty())
-        column->pop_back();
+    // Out of the rows first: a destroyed cell's hooks see the matrix without it.
+    std::vector<std::unique_ptr<TBabCell>> removed;
+    removed.reserve(m_rows);
+    for (int r = 0; r < m_rows; ++r) {
+        TSlots& slots = RowSlots(r);
+        if (slots.empty()) continue; // a row whose cells were never made
+        removed.push_back(std::move(slots[ColPos]));
+        slots.erase(slots.begin() + ColPos);
+    }
+    --m_columns;
+    while (!removed.empty())
+        removed.pop_back();
 }
 
 void TCellMatris::DeleteRowAt(int RowPos) {
     if (RowPos < 0 || RowPos >= m_rows) return;
     Changed();
-    std::vector<std::unique_ptr<TBabCell>> removed;
-    removed.reserve(m_columns.size());
-    for (auto& column : m_columns) {
-        removed.push_back(std::move((*column)[RowPos]));
-        column->erase(column->begin() + RowPos);
-    }
+    TSlots removed = std::move(RowSlots(RowPos));
+    RowSlots(RowPos).clear();
     --m_rows;
-    removed.clear();
+    // Column by column, as the row's slots stood.
+    for (auto& cell : removed)
+        cell.reset();
 }
 
 void TCellMatris::InsertColumn(int Col) {
@@ -130,42 +163,34 @@ void TCellMatris::DeleteItem(const TAxisContentList* Axis, int Pos) {
 void TCellMatris::MoveItem(const TAxisContentList* Axis, int FromPos, int ToPos) {
     if (Axis == &m_owner->XAxis()) {
         if (FromPos < 0 || FromPos >= ColumnCount() || ToPos < 0 || ToPos >= ColumnCount()) return;
-        auto column = std::move(m_columns[FromPos]);
-        m_columns.erase(m_columns.begin() + FromPos);
-        m_columns.insert(m_columns.begin() + ToPos, std::move(column));
-    } else if (Axis == &m_owner->YAxis()) {
-        if (FromPos < 0 || FromPos >= m_rows || ToPos < 0 || ToPos >= m_rows) return;
-        for (auto& column : m_columns) {
-            auto cell = std::move((*column)[FromPos]);
-            column->erase(column->begin() + FromPos);
-            column->insert(column->begin() + ToPos, std::move(cell));
+        for (int r = 0; r < m_rows; ++r) {
+            TSlots& slots = RowSlots(r);
+            if (slots.empty()) continue;
+            auto cell = std::move(slots[FromPos]);
+            slots.erase(slots.begin() + FromPos);
+            slots.insert(slots.begin() + ToPos, std::move(cell));
         }
-    } else {
+    } else if (Axis != &m_owner->YAxis()) {
         throw Exception("");
     }
+    // A moved row took its slots along.
     Changed();
 }
 
 void TCellMatris::Reorder(const TAxisContentList* Axis, int First, const std::vector<int>& From) {
     const int n = static_cast<int>(From.size());
-    auto permute = [&](TColumn& slots) {
-        if (First + n > static_cast<int>(slots.size())) return;
-        std::vector<std::unique_ptr<TBabCell>> old(n);
-        for (int i = 0; i < n; ++i)
-            old[i] = std::move(slots[First + i]);
-        for (int i = 0; i < n; ++i)
-            slots[First + i] = std::move(old[From[i]]);
-    };
-    if (Axis == &m_owner->YAxis()) {
-        for (auto& column : m_columns)
-            permute(*column);
-    } else if (Axis == &m_owner->XAxis()) {
+    // Reordered rows took their slots along; reordered columns are reordered in every row.
+    if (Axis == &m_owner->XAxis()) {
         if (First + n > ColumnCount()) return;
-        std::vector<std::unique_ptr<TColumn>> old(n);
-        for (int i = 0; i < n; ++i)
-            old[i] = std::move(m_columns[First + i]);
-        for (int i = 0; i < n; ++i)
-            m_columns[First + i] = std::move(old[From[i]]);
+        for (int r = 0; r < m_rows; ++r) {
+            TSlots& slots = RowSlots(r);
+            if (First + n > static_cast<int>(slots.size())) continue;
+            std::vector<std::unique_ptr<TBabCell>> old(n);
+            for (int i = 0; i < n; ++i)
+                old[i] = std::move(slots[First + i]);
+            for (int i = 0; i < n; ++i)
+                slots[First + i] = std::move(old[From[i]]);
+        }
     }
     Changed();
 }
@@ -181,8 +206,8 @@ bool TCellMatris::AnySelectedInColumn(int Col) const {
     if (Col < 0 || Col >= x.Count() || !x.IsLoaded(Col)) return false;
     const int pos = x.IndexToPos(Col);
     if (pos >= ColumnCount()) return false;
-    for (const auto& cell : *m_columns[pos])
-        if (cell && cell->GetSelected()) return true;
+    for (int r = 0; r < m_rows; ++r)
+        if (TBabCell* cell = ExistingAt(pos, r); cell && cell->GetSelected()) return true;
     return false;
 }
 
@@ -191,8 +216,8 @@ bool TCellMatris::AnySelectedInRow(int Row) const {
     if (Row < 0 || Row >= y.Count() || !y.IsLoaded(Row)) return false;
     const int pos = y.IndexToPos(Row);
     if (pos >= m_rows) return false;
-    for (const auto& column : m_columns)
-        if (const auto& cell = (*column)[pos]; cell && cell->GetSelected()) return true;
+    for (const auto& cell : RowSlots(pos))
+        if (cell && cell->GetSelected()) return true;
     return false;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// TCellMatris: the cells of one grid cell, one column list per loaded column,
-// each with one slot per loaded row, both in position order. A slot may be
-// empty; its cell is made when first asked for. The matrix owns its cells.
-#include <deque>
+// TCellMatris: the cells of one grid cell. Each loaded row holds one slot
+// per loaded column, in position order, so a row put in or taken out
+// anywhere moves only its own slots. A slot may be empty; its cell is made
+// when first asked for, and a row gets its slots with its first cell. The
+// matrix owns the cells, through the rows.
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     TBabCell* Cell(int Col, int Row);
     // The cell at loaded positions if it was made; never loads or makes one.
     TBabCell* ExistingAt(int ColPos, int RowPos) const;
+    // The same for a loaded row item of this matrix.
+    TBabCell* ExistingIn(const TAxisContentItem* RowItem, int ColPos) const;
 
     void InsertColumn(int Col);
     void InsertRow(int Row);
@@ -42,17 +45,19 @@ public:
 
     // Frees every cell.
     void Clear();
-    int ColumnCount() const { return static_cast<int>(m_columns.size()); }
+    int ColumnCount() const { return m_columns; }
     int RowCount() const { return m_rows; }
-    // Calls F for every cell that exists.
+    // Calls F for every cell that exists, column by column.
     template <class F> void ForEachCell(F&& f) const {
-        for (const auto& column : m_columns)
-            for (const auto& cell : *column)
-                if (cell) f(cell.get());
+        for (int c = 0; c < m_columns; ++c)
+            for (int r = 0; r < m_rows; ++r)
+                if (TBabCell* cell = ExistingAt(c, r)) f(cell);
     }
 
 private:
-    using TColumn = std::deque<std::unique_ptr<TBabCell>>;
+    using TSlots = std::vector<std::unique_ptr<TBabCell>>;
+    // The slots of the row at a loaded position.
+    TSlots& RowSlots(int RowPos) const;
     void InsertColumnAt(int ColPos);
     void InsertRowAt(int RowPos);
     void DeleteColumnAt(int ColPos);
@@ -60,8 +65,8 @@ private:
     void Changed();
 
     TBabGridCell* m_owner;
-    std::vector<std::unique_ptr<TColumn>> m_columns;
-    int m_rows = 0; // slots in every column list
+    int m_columns = 0; // slots in every row
+    int m_rows = 0;    // rows holding slots
 };
 
 } // namespace kv

@@ -56,6 +56,8 @@ public:
 
     TGantRow* GantRow = nullptr;         // the Gantt row bound to the node; not owned
     TAxisContentItem* RowItem = nullptr; // the node's row; nil while unloaded or not made
+    // The node's place among its siblings while the grid sorts them.
+    int SortRank = 0;
 
 protected:
     ~TkvDataEntity_GridTreeNode() override;

@@ -138,7 +138,8 @@ void TkvGrid::SortItems(std::vector<TAxisContentItem*>& Items) {
     if (!doDefault || !SortColumn) return;
     const bool numeric = SortColumn->NumericSort();
     TAxisContentItem* columnItem = ItemOfColumn(SortColumn);
-    std::unordered_map<TAxisContentItem*, TSortKey> keys;
+    // Keys are computed once, and the sort moves places, not items.
+    std::vector<TSortKey> keys;
     keys.reserve(Items.size());
     for (TAxisContentItem* item : Items) {
         TSortKey key;
@@ -151,13 +152,21 @@ void TkvGrid::SortItems(std::vector<TAxisContentItem*>& Items) {
             OnGetUserSortCompareString(this, SortColumn, cell, key.Text);
         }
         key.IsNumber = numeric && ParseNumber(key.Text, key.Number);
-        keys[item] = std::move(key);
+        keys.push_back(std::move(key));
     }
     const bool descending = SortDescending();
-    std::stable_sort(Items.begin(), Items.end(), [&](TAxisContentItem* a, TAxisContentItem* b) {
+    std::vector<int> order(Items.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         const int c = CompareKeys(keys[a], keys[b]);
         return descending ? c > 0 : c < 0;
     });
+    std::vector<TAxisContentItem*> sorted;
+    sorted.reserve(Items.size());
+    for (int i : order)
+        sorted.push_back(Items[i]);
+    Items = std::move(sorted);
 }
 
 void TkvGrid::SortFlat() {
@@ -178,7 +187,6 @@ void TkvGrid::SortTree(TkvGridTree* Tree) {
     TAxisContentList& y = Tree->GridCell()->YAxis();
     WindowHold hold(y);
     LoadAll(y);
-    std::unordered_map<TkvDataEntity*, int> ranks;
     // Each list is sorted on its own, from the top level down.
     std::vector<TkvDataList_GridTree*> lists{Tree->RootList()};
     for (size_t l = 0; l < lists.size(); ++l) {
@@ -195,21 +203,22 @@ void TkvGrid::SortTree(TkvGridTree* Tree) {
             if (node->ExistingChildList()) lists.push_back(node->ExistingChildList());
         }
         if (&Tree->GridCell()->YAxis() == &Root().YAxis()) SortItems(rows);
+        // Every node of the list is ranked, with or without a row.
         int rank = 0;
         for (TAxisContentItem* row : rows)
-            if (TkvDataEntity* node = row->Node) ranks[node] = rank++;
+            if (auto* node = dynamic_cast<TkvDataEntity_GridTreeNode*>(row->Node)) node->SortRank = rank++;
         for (TkvDataEntity_GridTreeNode* node : rowless)
-            ranks[node] = rank++;
-        Tree->SortRanks = &ranks;
+            node->SortRank = rank++;
+        Tree->RankedSort = true;
         Tree->Sorting = true;
         try {
             list->Sort(false);
         } catch (...) {
-            Tree->SortRanks = nullptr;
+            Tree->RankedSort = false;
             Tree->Sorting = false;
             throw;
         }
-        Tree->SortRanks = nullptr;
+        Tree->RankedSort = false;
         Tree->Sorting = false;
     }
     // The rows follow the nodes in pre-order; rows of no node stay behind them.

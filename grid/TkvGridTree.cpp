@@ -230,9 +230,9 @@ void TkvGridTree::CountChanged(TkvDataList* List) {
 }
 
 int TkvGridTree::EntityCompare(TkvDataEntity* Entity1, TkvDataEntity* Entity2) {
-    if (SortRanks) {
-        auto a = SortRanks->find(Entity1), b = SortRanks->find(Entity2);
-        const int ra = a == SortRanks->end() ? 0 : a->second, rb = b == SortRanks->end() ? 0 : b->second;
+    if (RankedSort) {
+        const TkvDataEntity_GridTreeNode *a = AsNode(Entity1), *b = AsNode(Entity2);
+        const int ra = a ? a->SortRank : 0, rb = b ? b->SortRank : 0;
         return ra < rb ? -1 : (ra > rb ? 1 : 0);
     }
     const int a = Entity1->GetIndex(), b = Entity2->GetIndex();

@@ -114,8 +114,8 @@ public:
     // The node the creation of a row is running for; a row loaded meanwhile
     // is not bound to it.
     TkvDataEntity_GridTreeNode* CreatingRowFor = nullptr;
-    // While the grid sorts: the ranks EntityCompare answers, by entity.
-    const std::unordered_map<TkvDataEntity*, int>* SortRanks = nullptr;
+    // While the grid sorts: EntityCompare answers the nodes' SortRank.
+    bool RankedSort = false;
     bool Sorting = false;
 
 private:

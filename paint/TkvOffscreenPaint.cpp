@@ -46,6 +46,8 @@ TkvOffscreenPaint::~TkvOffscreenPaint() {
     m_bufferCanvas.reset();
     Quietly([&] { DeleteDC(m_bufferDC); });
     if (m_bufferBitmap) Quietly([&] { DeleteObject(m_bufferBitmap); });
+    if (m_spareDC) Quietly([&] { DeleteDC(m_spareDC); });
+    if (m_spareBitmap) Quietly([&] { DeleteObject(m_spareBitmap); });
 }
 
 void TkvOffscreenPaint::PaintContent() {
@@ -143,15 +145,63 @@ void TkvOffscreenPaint::ResizeBuffer(int width, int height) {
     if (m_bufferBitmap) DeleteObject(m_bufferBitmap);
     m_bufferBitmap = bitmap;
     m_bufferSize = TSize{width, height};
+    // A spare of the old size would never serve again.
+    if (m_spareBitmap) {
+        // The DC lets go of the big image only for another one.
+        HBITMAP tiny = CreateBitmap(1, 1);
+        SelectObject(m_spareDC, tiny);
+        DeleteObject(tiny);
+        DeleteObject(m_spareBitmap);
+        m_spareBitmap = 0;
+        m_spareSize = TSize{};
+    }
 }
 
-void TkvOffscreenPaint::PrepareBuffer() {
-    ResizeBuffer(Width(), Height());
+void TkvOffscreenPaint::ResetBufferTools() {
     m_bufferCanvas->Font().Assign(Font());
     // Content drawn last time may have left the brush hollow; the background is always filled.
     m_bufferCanvas->Brush().SetStyle(bsSolid);
     m_bufferCanvas->Brush().SetColor(Color());
+}
+
+void TkvOffscreenPaint::PrepareBuffer() {
+    ResizeBuffer(Width(), Height());
+    ResetBufferTools();
     m_bufferCanvas->FillRect(TRect{0, 0, Width(), Height()});
+}
+
+void TkvOffscreenPaint::ScrollBuffer(const TRect& Area, int DY) {
+    const int w = m_bufferSize.cx, h = m_bufferSize.cy;
+    const TRect area = Area.Intersect(TRect{0, 0, w, h});
+    if (DY == 0 || area.IsEmpty()) return;
+    if (!m_spareDC) m_spareDC = CreateCompatibleDC(0);
+    if (!m_spareBitmap || m_spareSize.cx != w || m_spareSize.cy != h) {
+        HBITMAP bitmap = CreateBitmap(w, h);
+        SelectObject(m_spareDC, bitmap);
+        if (m_spareBitmap) DeleteObject(m_spareBitmap);
+        m_spareBitmap = bitmap;
+        m_spareSize = TSize{w, h};
+    }
+    auto copy = [&](const TRect& to, int fromTop) {
+        if (!to.IsEmpty())
+            BitBlt(m_spareDC, to.Left, to.Top, to.Width(), to.Height(), m_bufferDC, to.Left, fromTop,
+                   SRCCOPY);
+    };
+    // Around the area the image stays where it is; inside it every row
+    // comes from DY rows above (below for a negative DY).
+    copy({0, 0, w, area.Top}, 0);
+    copy({0, area.Bottom, w, h}, area.Bottom);
+    copy({0, area.Top, area.Left, area.Bottom}, area.Top);
+    copy({area.Right, area.Top, w, area.Bottom}, area.Top);
+    const TRect moved{area.Left, std::max(area.Top, area.Top + DY), area.Right,
+                      std::min(area.Bottom, area.Bottom + DY)};
+    copy(moved, moved.Top - DY);
+    // The two bitmaps change places; the DC, and so the handle hosts draw
+    // from, stays the same.
+    SelectObject(m_bufferDC, m_spareBitmap);
+    SelectObject(m_spareDC, m_bufferBitmap);
+    std::swap(m_bufferBitmap, m_spareBitmap);
+    std::swap(m_bufferSize, m_spareSize);
 }
 
 void TkvOffscreenPaint::Paint() {
@@ -159,8 +209,15 @@ void TkvOffscreenPaint::Paint() {
     if (IsPrinting()) return;
     m_invalidateCount = 0;
     ++m_paintCount;
-    PrepareBuffer();
-    PaintContent();
+    bool done = false;
+    if (m_bufferBitmap && m_bufferSize.cx == Width() && m_bufferSize.cy == Height()) {
+        ResetBufferTools();
+        done = PaintChangesOnly();
+    }
+    if (!done) {
+        PrepareBuffer();
+        PaintContent();
+    }
     CopyToScreen();
 }
 

@@ -128,6 +128,18 @@ public:
     // OnPaint (inherited from the panel) is fired by the default PaintContent.
 
 protected:
+    // A derived area may bring the buffer up to date from what the last
+    // screen paint left in it, moving what only moved and drawing what
+    // changed; it answers false to have the whole content drawn anew. The
+    // buffer has the control's size and fresh tools when this is asked.
+    virtual bool PaintChangesOnly() { return false; }
+    // Moves the buffer's pixels inside Area down by DY rows (up for a
+    // negative DY); the rest of the buffer stays as it is, and rows of Area
+    // that nothing moved into are left for the caller to draw. The moved
+    // image is made in a second bitmap that then takes the first one's
+    // place in the same DC, so the buffer's handle stays what hosts know.
+    void ScrollBuffer(const TRect& Area, int DY);
+
     void Paint() override;
     void WndProc(TMessage& message) override;
     void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
@@ -140,12 +152,17 @@ protected:
 
 private:
     void ResizeBuffer(int width, int height);
+    // The buffer's canvas with the control's font and a solid brush of its colour.
+    void ResetBufferTools();
 
     ComPtr<IUnknown> m_hostObject;
     TWinControl* m_hostWindow = nullptr; // not owned
     TTabHandler m_tabHandler;
     HDC m_bufferDC = 0;         // owned: the memory DC holding Buffer
     HBITMAP m_bufferBitmap = 0; // owned
+    HDC m_spareDC = 0;          // owned: holds the bitmap the next scroll draws into
+    HBITMAP m_spareBitmap = 0;  // owned
+    TSize m_spareSize;
     TSize m_bufferSize;
     std::unique_ptr<TCanvas> m_bufferCanvas;
     std::unique_ptr<TCanvas> m_printCanvas; // only while PaintToHdc runs

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+
+#include "CpuClock.h"
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,7 +18,7 @@ using namespace kv;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = CpuClock;
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();

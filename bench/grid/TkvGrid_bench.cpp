@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+
+#include "CpuClock.h"
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,7 +19,7 @@ using namespace kv;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = CpuClock;
 using Node = TkvDataEntity_GridTreeNode;
 
 constexpr int kParents = 1000;

@@ -43,6 +43,7 @@ public:
     void DragAutoScroll(uint8_t Direction) override { scrolled.push_back(Direction); }
 
     void PaintTo(HDC dc) { PaintWindow(dc); }
+    using TkvOffscreenPaint::ScrollBuffer;
     void DragOverAt(int x, int y) {
         bool accept = false;
         DragOver(nullptr, x, y, dsDragMove, accept);
@@ -523,6 +524,42 @@ TEST_F(TkvOffscreenPaintTest, AnAreaMayBeFreedByItsEnterOrWheelHandler) {
         Headless::Pump();
         EXPECT_EQ(a, nullptr) << wheel;
         EXPECT_FALSE(messageSeen) << wheel;
+    }
+}
+
+TEST_F(TkvOffscreenPaintTest, AScrolledBufferMovesTheRowsOfItsAreaAndKeepsItsDC) {
+    // Every row of the buffer in a colour of its own.
+    auto rowColour = [](int y) { return TColor((y * 2) | ((255 - y) << 8) | (7 << 16)); };
+    struct Case {
+        int dy;
+    };
+    for (Case c : {Case{-7}, Case{7}, Case{500}}) {
+        TestArea* a = MakeArea();
+        a->extra = [&](TestArea& t) {
+            for (int y = 0; y < t.Height(); ++y) {
+                t.DrawCanvas().Brush().SetColor(rowColour(y));
+                t.DrawCanvas().FillRect(TRect{0, y, t.Width(), y + 1});
+            }
+        };
+        a->Invalidate();
+        Headless::Pump();
+        const HDC dc = a->DrawCanvas().Handle();
+        const TRect area{20, 10, 180, 90};
+        a->ScrollBuffer(area, c.dy);
+        EXPECT_EQ(a->DrawCanvas().Handle(), dc) << c.dy;
+        for (int y = 0; y < a->Height(); ++y) {
+            const int from = y - c.dy;
+            const bool moved = y >= area.Top && y < area.Bottom && from >= area.Top && from < area.Bottom;
+            const bool kept = y < area.Top || y >= area.Bottom;
+            if (moved) {
+                EXPECT_EQ(GetPixel(dc, 100, y), ColorToRGB(rowColour(from))) << c.dy << " row " << y;
+            } else if (kept) {
+                EXPECT_EQ(GetPixel(dc, 100, y), ColorToRGB(rowColour(y))) << c.dy << " row " << y;
+            }
+            EXPECT_EQ(GetPixel(dc, 10, y), ColorToRGB(rowColour(y))) << "left of the area, row " << y;
+            EXPECT_EQ(GetPixel(dc, 190, y), ColorToRGB(rowColour(y))) << "right of the area, row " << y;
+        }
+        delete a;
     }
 }
 
