@@ -196,6 +196,20 @@ void PixelRaster::Span(int64_t y, int64_t x0, int64_t x1, const PixelInk& ink) {
     }
 }
 
+void PixelRaster::Column(int64_t x, int64_t y0, int64_t y1, const PixelInk& ink) {
+    if (x < m_clip.Left || x >= m_clip.Right || ink.IsNop()) return;
+    y0 = std::max<int64_t>(y0, m_clip.Top);
+    y1 = std::min<int64_t>(y1, m_clip.Bottom);
+    if (ink.pattern || ink.rop2 != R2_COPYPEN) {
+        for (int64_t y = y0; y < y1; ++y)
+            Span(y, x, x + 1, ink);
+        return;
+    }
+    const uint32_t c = (ink.color & 0xFFFFFF) | 0xFF000000u;
+    for (int64_t y = y0; y < y1; ++y)
+        Row(y)[x] = c;
+}
+
 void PixelRaster::FillRect(int64_t left, int64_t top, int64_t right, int64_t bottom, const PixelInk& ink) {
     if (!Valid()) return;
     top = std::max<int64_t>(top, m_clip.Top);
@@ -245,6 +259,17 @@ void PixelRaster::Line(TPoint a, TPoint b, const PixelPen& pen, int64_t& phase, 
     iLo = std::max<int64_t>(iLo, 0);
     iHi = std::min<int64_t>(iHi, count - 1);
     const bool styled = pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME;
+    if (iLo > iHi) return;
+    if (!styled && minor == 0) {
+        // Straight along an axis: one span, or one column of pixels.
+        const int64_t first = m0 + sMajor * iLo, last = m0 + sMajor * iHi;
+        const int64_t from = std::min(first, last), to = std::max(first, last) + 1;
+        if (xMajor)
+            Span(a.Y, from, to, pen.ink);
+        else
+            Column(a.X, from, to, pen.ink);
+        return;
+    }
     for (int64_t i = iLo; i <= iHi; ++i) {
         int64_t off = MinorOffset(i, minor, major);
         int64_t mj = m0 + sMajor * i;
@@ -281,6 +306,26 @@ void PixelRaster::LineIntoMask(Mask& mask, TPoint a, TPoint b, const PixelPen& p
     // which also gives the round caps and joins.
     const int64_t lowOff = -(width - 1) / 2, highOff = width / 2;
     const double centre = (width % 2 == 0) ? 0.5 : 0.0, radius2 = width * width / 4.0;
+    // Each row of the disc is one run of cells: found once, not tested cell
+    // by cell at every step of the line.
+    struct DiscRow {
+        int64_t from = 0, to = 0; // offsets from the centre pixel, half-open
+    };
+    std::vector<DiscRow> disc;
+    if (width > 1) {
+        disc.resize(static_cast<size_t>(highOff - lowOff + 1));
+        for (int64_t oy = lowOff; oy <= highOff; ++oy) {
+            DiscRow& run = disc[static_cast<size_t>(oy - lowOff)];
+            bool any = false;
+            for (int64_t ox = lowOff; ox <= highOff; ++ox) {
+                const double fx = ox - centre, fy = oy - centre;
+                if (fx * fx + fy * fy > radius2 + 0.25) continue;
+                if (!any) run.from = ox;
+                run.to = ox + 1;
+                any = true;
+            }
+        }
+    }
     int64_t count = major + ((includeEnd || width > 1) ? 1 : 0);
     int64_t startPhase = phase;
     phase += major;
@@ -311,18 +356,21 @@ void PixelRaster::LineIntoMask(Mask& mask, TPoint a, TPoint b, const PixelPen& p
             mask.Set(x, y, value);
             continue;
         }
-        for (int64_t oy = lowOff; oy <= highOff; ++oy)
-            for (int64_t ox = lowOff; ox <= highOff; ++ox) {
-                double fx = ox - centre, fy = oy - centre;
-                if (fx * fx + fy * fy > radius2 + 0.25) continue;
-                int64_t px = x + ox, py = y + oy;
-                if (px < mask.left || py < mask.top || px >= mask.left + mask.width ||
-                    py >= mask.top + mask.height)
-                    continue;
-                uint8_t& cell =
-                    mask.cells[static_cast<size_t>((py - mask.top) * mask.width + (px - mask.left))];
-                if (value == 2 || cell != 2) cell = value;
+        for (int64_t oy = lowOff; oy <= highOff; ++oy) {
+            const int64_t py = y + oy;
+            if (py < mask.top || py >= mask.top + mask.height) continue;
+            const DiscRow& run = disc[static_cast<size_t>(oy - lowOff)];
+            const int64_t x0 = std::max(x + run.from, mask.left);
+            const int64_t x1 = std::min(x + run.to, mask.left + mask.width);
+            if (x0 >= x1) continue;
+            uint8_t* cell = mask.cells.data() + (py - mask.top) * mask.width;
+            if (value == 2) {
+                std::memset(cell + (x0 - mask.left), 2, static_cast<size_t>(x1 - x0));
+                continue;
             }
+            for (int64_t px = x0; px < x1; ++px)
+                if (cell[px - mask.left] != 2) cell[px - mask.left] = value;
+        }
     }
 }
 

@@ -89,6 +89,7 @@ private:
     void LineIntoMask(Mask& mask, TPoint a, TPoint b, const PixelPen& pen, int64_t& phase, bool includeEnd);
     void ApplyMask(const Mask& mask, const PixelInk* fill, const PixelPen* pen);
     void Span(int64_t y, int64_t x0, int64_t x1, const PixelInk& ink); // clipped, half-open
+    void Column(int64_t x, int64_t y0, int64_t y1, const PixelInk& ink); // clipped, half-open
     uint32_t* Row(int64_t y) const { return m_data + (y + m_origin.Y) * m_stride + m_origin.X; }
 
     uint32_t* m_data = nullptr;
