@@ -3,9 +3,11 @@
 // A handle packs a kind tag, a slot index and the slot's generation, so a
 // stale handle, a handle of another kind or an invented number is refused
 // instead of reaching freed memory. Handles are never 0.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -13,6 +15,27 @@
 namespace kv {
 
 using HandleValue = uint32_t;
+
+// The tables' lock. Every drawing call looks its handles up, and a lookup
+// holds the lock for a few instructions only: an uncontended take and
+// release are one atomic exchange and one store, where a system mutex
+// costs two library calls.
+class HandleTableLock {
+public:
+    void lock() {
+        for (int spins = 0; m_held.exchange(true, std::memory_order_acquire); ++spins) {
+            while (m_held.load(std::memory_order_relaxed)) {
+                // Another thread holds it; give the processor away rather
+                // than spin against a holder that was preempted.
+                if (++spins > 64) std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() { m_held.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_held{false};
+};
 
 template <class T> class HandleTable {
 public:
@@ -108,7 +131,7 @@ private:
     }
 
     uint32_t m_kind;
-    mutable std::mutex m_mutex;
+    mutable HandleTableLock m_mutex;
     std::vector<Slot> m_slots;
     std::vector<uint32_t> m_free;
 };
