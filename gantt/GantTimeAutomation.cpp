@@ -104,13 +104,12 @@ HRESULT GantTimeAutomation::get_Row(IGantRow** Value) {
 // ---- Texts ----
 
 TkvTimeItemTextCollection& GantTimeAutomation::Texts() {
-    if (!m_item.Texts) m_item.Texts = std::make_unique<TkvTimeItemTextCollection>();
-    return *m_item.Texts;
+    return m_item.Texts.Get();
 }
 
 HRESULT GantTimeAutomation::TimeItemsTextCount(int32_t* Result) {
     if (!Result) return E_POINTER;
-    *Result = m_item.Texts ? m_item.Texts->Count() : 0;
+    *Result = m_item.Texts.Made() ? m_item.Texts.Made()->Count() : 0;
     return S_OK;
 }
 

@@ -107,7 +107,7 @@ void TGantRow::DataListOnSubCol(int theDataListIndex, int theSubColIndex) {
     if (theDataListIndex < 0 || theDataListIndex >= static_cast<int>(DataListOnSubColTable.size()))
         throw EInvalidArgument("Only layers 0..9 can be placed in a sub column, not layer " +
                                std::to_string(theDataListIndex));
-    DataListOnSubColTable[theDataListIndex] = theSubColIndex;
+    DataListOnSubColTable.Set(theDataListIndex, theSubColIndex);
 }
 
 std::optional<int32_t> TGantRow::LaneOfLayer(int Layer) const {

@@ -30,6 +30,26 @@ class TObject;
 class TLaneJob;
 class TTimeDistinctGenericThread;
 
+// The lane each of the first ten layers is drawn in, 0 for none. Held only
+// once a layer is given a lane: a chart holds one row per line and few rows
+// use the table.
+class TLayerLaneTable {
+public:
+    static constexpr int Size = 10;
+    size_t size() const { return Size; }
+    int32_t operator[](int Layer) const { return m_lanes ? (*m_lanes)[static_cast<size_t>(Layer)] : 0; }
+    void Set(int Layer, int32_t Lane) {
+        if (!m_lanes) {
+            if (Lane == 0) return;
+            m_lanes = std::make_unique<std::array<int32_t, Size>>();
+        }
+        (*m_lanes)[static_cast<size_t>(Layer)] = Lane;
+    }
+
+private:
+    std::unique_ptr<std::array<int32_t, Size>> m_lanes;
+};
+
 class TGantRow : public TkvExposable {
 public:
     // Layers above this are refused: a host's huge layer number must not
@@ -99,10 +119,10 @@ public:
     TRect Rect{-1, -1, -1, -1};
     // The row's place in the order of its row list: rows are drawn in it.
     uint64_t ListOrder = 0;
+    TLayerLaneTable DataListOnSubColTable;
     int32_t SubColCount = 0;
     TColor TimeItems_SelectionColor = 0;
     int32_t IncreaseRowHeightOnCollision_SuggestedHeightPerItem = 0;
-    std::array<int32_t, 10> DataListOnSubColTable{};
     bool DragEnable = false;
     bool TimeItems_CanMove = true;
     bool TimeItems_CanChangeRow = true;

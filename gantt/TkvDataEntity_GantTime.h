@@ -16,6 +16,39 @@ namespace kv {
 
 class TGantRow;
 
+// An item's texts, made when first asked for: a chart holds an item or more
+// per row and most carry no text. Reads as a pointer to the collection.
+class TTimeItemTexts {
+public:
+    TTimeItemTexts() = default;
+    TTimeItemTexts(const TTimeItemTexts&) = delete;
+    TTimeItemTexts& operator=(const TTimeItemTexts&) = delete;
+    ~TTimeItemTexts() { delete Made(); }
+
+    // The collection, made now when it was not.
+    TkvTimeItemTextCollection& Get() {
+        if (!Made()) m_bits = reinterpret_cast<uintptr_t>(new TkvTimeItemTextCollection());
+        return *Made();
+    }
+    TkvTimeItemTextCollection& operator*() { return Get(); }
+    TkvTimeItemTextCollection* operator->() { return &Get(); }
+    // Whether the item has its texts: from its first entry into a layer on.
+    explicit operator bool() const { return m_bits != 0; }
+    // The collection when it has been made; nil otherwise.
+    TkvTimeItemTextCollection* Made() const {
+        return m_bits > Available ? reinterpret_cast<TkvTimeItemTextCollection*>(m_bits) : nullptr;
+    }
+    void MakeAvailable() {
+        if (m_bits == 0) m_bits = Available;
+    }
+
+private:
+    // One word, as the item holds one per row: 0 before the item's first
+    // layer, Available after it, the collection once made.
+    static constexpr uintptr_t Available = 1;
+    uintptr_t m_bits = 0;
+};
+
 enum TTimeStyle : uint8_t { tsNormal, tsSpan, tsUser, tsLine, tsLineWEnd, tsWave, tsRomb, tsImage, tsPipe };
 
 class TkvDataEntity_GantTime : public TkvDataEntity {
@@ -43,9 +76,9 @@ public:
     // Never reused, unlike the item's address: lanes computed for a deleted
     // item must not land on a new one.
     const TDistinctTimeRef LaneId = NewDistinctTimeRef();
-    // The item's texts: made by the control when the item first enters a
-    // layer, freed with the item; nil before.
-    std::unique_ptr<TkvTimeItemTextCollection> Texts;
+    // The item's texts: there from the item's first entry into a layer (or
+    // its first use), freed with the item; nil before.
+    TTimeItemTexts Texts;
 
 protected:
     ~TkvDataEntity_GantTime() override = default;

@@ -130,9 +130,11 @@ void TkvGant_ComBasic::DrawTimeItem(TkvDataEntity_GantTime* Item, const TRect& R
     // Deleted by the hook: nothing more of it is drawn.
     if (m_destroying || Item->Row() != row) return;
 
-    if (Item->Texts) {
+    if (TkvTimeItemTextCollection* texts = Item->Texts.Made()) {
+        if (!texts->OnSelectFont)
+            texts->OnSelectFont = TOnSelectTimeItemFont(this, &TkvGant_ComBasic::SelectTimeItemFont);
         canvas.Brush().SetColor(Item->Color);
-        Item->Texts->Draw(T, canvas, scaleX, scaleY);
+        texts->Draw(T, canvas, scaleX, scaleY);
     }
     if (printing) return;
     if (Item->Selected() && row->TimeItems_HasSelectHandles)

@@ -71,9 +71,11 @@ void TkvGant_ComBasic::DeleteLinksOf(TkvDataEntity* Item) {
 void TkvGant_ComBasic::HandleInsertItem(TkvDataEntity* Item) {
     itsGA->Invalidate();
     auto* item = static_cast<TkvDataEntity_GantTime*>(Item);
-    // An item moving between layers keeps its texts.
-    if (!item->Texts) item->Texts = std::make_unique<TkvTimeItemTextCollection>();
-    item->Texts->OnSelectFont = TOnSelectTimeItemFont(this, &TkvGant_ComBasic::SelectTimeItemFont);
+    // An item moving between layers keeps its texts. They are made on first
+    // use; the draw gives a collection made later the chart's fonts.
+    item->Texts.MakeAvailable();
+    if (TkvTimeItemTextCollection* texts = item->Texts.Made())
+        texts->OnSelectFont = TOnSelectTimeItemFont(this, &TkvGant_ComBasic::SelectTimeItemFont);
     if (TGantRow* row = item->Row()) row->ScheduleLaneUpdate();
     if (OnInsertItem_GantTime) OnInsertItem_GantTime(this, Item);
 }

@@ -94,11 +94,12 @@ private:
     bool m_selected{false};
     bool m_visible{false};
     bool m_canEdit{false};
+    // The two numbers side by side: every row of a chart holds entities.
+    int32_t m_userIntegerReference{0};
+    int32_t m_index{0};
     TkvDataList* m_owningDataList{nullptr};
     TUserReference m_userReference;
-    int32_t m_userIntegerReference{0};
     TUserVariant m_userVariantReference;
-    int32_t m_index{0};
     DataEntityAutomation m_automation{*this};
 };
 
