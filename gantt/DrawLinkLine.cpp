@@ -11,41 +11,55 @@ int Scaled(int Pixels, double Factor) {
 }
 } // namespace
 
-void DrawLinkLine(TPoint P1, TPoint P2, const TkvDataEntity_Link* Link, int PenWidth, TColor Color,
-                  TLinkStyle Style, TCanvas& Canvas, double FactorX, double FactorY) {
-    const int A = Scaled(3, FactorX), B = Scaled(3, FactorY), G = Scaled(7, FactorX);
+TLinkRoute RouteLinkLine(TPoint P1, TPoint P2, const TkvDataEntity_Link* Link, TLinkStyle Style,
+                         double FactorX, double FactorY) {
+    const int B = Scaled(3, FactorY), G = Scaled(7, FactorX);
+    TLinkRoute route;
     int d = 1;
     TPoint e = P2;
-    int oldWidth = Canvas.Pen().Width();
-    Canvas.Pen().SetColor(Color);
-    Canvas.Pen().SetWidth(PenWidth);
-    Canvas.MoveTo(P1.X, P1.Y);
-    bool msProject = false;
+    route.Points.push_back(P1);
     if (Link && Link->StartFinishOption == tlsfSS) {
         int x0 = std::min(P1.X, e.X) - G;
-        Canvas.LineTo(x0, P1.Y);
-        Canvas.LineTo(x0, e.Y);
-        Canvas.LineTo(e.X, e.Y);
+        route.Points.push_back({x0, P1.Y});
+        route.Points.push_back({x0, e.Y});
+        route.Points.push_back({e.X, e.Y});
     } else if (Style == tlsDefault) {
         if (e.X < P1.X) d = -1;
         // The line stops one pixel short of the item.
         e.X -= d;
         int xm = P1.X + (e.X - P1.X) / 2;
-        Canvas.LineTo(xm, P1.Y);
-        Canvas.LineTo(xm, e.Y);
-        Canvas.LineTo(e.X, e.Y);
+        route.Points.push_back({xm, P1.Y});
+        route.Points.push_back({xm, e.Y});
+        route.Points.push_back({e.X, e.Y});
     } else {
-        msProject = true;
+        route.FilledHead = true;
         if (P1.Y < e.Y) d = -1;
         e.X = P1.X < e.X ? e.X + B : e.X - B;
         e.Y += d;
-        Canvas.LineTo(e.X, P1.Y);
-        Canvas.LineTo(e.X, e.Y + B * d);
+        route.Points.push_back({e.X, P1.Y});
+        route.Points.push_back({e.X, e.Y + B * d});
     }
+    route.Tip = e;
+    route.Direction = d;
+    return route;
+}
+
+void DrawLinkLine(TPoint P1, TPoint P2, const TkvDataEntity_Link* Link, int PenWidth, TColor Color,
+                  TLinkStyle Style, TCanvas& Canvas, double FactorX, double FactorY) {
+    const int A = Scaled(3, FactorX), B = Scaled(3, FactorY);
+    const TLinkRoute route = RouteLinkLine(P1, P2, Link, Style, FactorX, FactorY);
+    const TPoint e = route.Tip;
+    const int d = route.Direction;
+    int oldWidth = Canvas.Pen().Width();
+    Canvas.Pen().SetColor(Color);
+    Canvas.Pen().SetWidth(PenWidth);
+    Canvas.MoveTo(P1.X, P1.Y);
+    for (size_t i = 1; i < route.Points.size(); ++i)
+        Canvas.LineTo(route.Points[i].X, route.Points[i].Y);
     TRect clip = Canvas.ClipRect();
     bool tipShown = e.X >= clip.Left && e.X <= clip.Right && e.Y >= clip.Top && e.Y <= clip.Bottom;
     if (tipShown) {
-        if (!msProject) {
+        if (!route.FilledHead) {
             Canvas.MoveTo(e.X, e.Y);
             Canvas.LineTo(e.X - A * d, e.Y - A);
             Canvas.LineTo(e.X - A * d, e.Y + A);

@@ -1,5 +1,6 @@
 #include "gantt/TkvDataEntity_GantTime.h"
 
+#include "gantt/TkvDataEntity_Link.h"
 #include "gantt/TkvDataList_GantRow.h"
 
 namespace kv {
@@ -7,6 +8,12 @@ namespace kv {
 TGantRow* TkvDataEntity_GantTime::Row() const {
     auto* layer = dynamic_cast<TkvDataList_GantRow*>(GetOwner());
     return layer ? layer->Row : nullptr;
+}
+
+TkvDataEntity_GantTime::~TkvDataEntity_GantTime() {
+    // A link that outlives the item (held by a host, or in another list)
+    // must read an empty end rather than freed memory.
+    for (TkvDataEntity_Link* link : Links.Links()) link->ForgetEnd(this);
 }
 
 void* TkvDataEntity_GantTime::FindInterface(REFIID iid) {

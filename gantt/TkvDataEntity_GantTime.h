@@ -7,6 +7,7 @@
 
 #include "gantt/GantTimeAutomation.h"
 #include "gantt/TDistinctTimeHolder.h"
+#include "gantt/TLinkIndex.h"
 #include "gantt/TkvTimeItemText.h"
 #include "model/TkvDataEntity.h"
 #include "platform/gdi/Colors.h"
@@ -46,9 +47,11 @@ public:
     // The item's texts: made by the control when the item first enters a
     // layer, freed with the item; nil before.
     std::unique_ptr<TkvTimeItemTextCollection> Texts;
+    // The links naming the item as an end, in any list.
+    TLinkIndex Links;
 
 protected:
-    ~TkvDataEntity_GantTime() override = default;
+    ~TkvDataEntity_GantTime() override;
     void* FindInterface(REFIID iid) override;
 
 private:

@@ -435,9 +435,10 @@ private:
         Say("Copy: " + Name(copy) + " " + Day(start) + " - " + Day(stop));
     }
     void Dependency(TkvDataEntity* first, TkvDataEntity* second) {
-        auto* link = static_cast<TkvDataEntity_Link*>(m_gant.LinkList->Add());
-        link->LinkOwner = first;
-        link->LinkedTo = second;
+        TkvDataEntity_Link* link = m_gant.AddLink();
+        link->SetLinkOwner(dynamic_cast<TkvDataEntity_GantTime*>(first));
+        link->SetLinkedTo(dynamic_cast<TkvDataEntity_GantTime*>(second));
+        m_gant.GA()->Invalidate();
         m_toggle->SetCaption("Link mode: off (click)");
         Say("OnDependencyAction: " + Name(first) + " -> " + Name(second));
     }
