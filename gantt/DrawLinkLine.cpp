@@ -11,6 +11,55 @@ int Scaled(int Pixels, double Factor) {
 }
 } // namespace
 
+TLinkEnds LinkEndPoints(const TRect& R1, const TRect& R2, bool SameRow, TLinkStyle Style,
+                        TLinkStartFinishOption Option) {
+    TLinkEnds ends;
+    TPoint& start = ends.Start;
+    TPoint& stop = ends.Stop;
+    start = {R1.Left + (R1.Right - R1.Left) / 2, R1.Top + (R1.Bottom - R1.Top) / 2};
+    const TLinkStyle s = SameRow ? tlsDefault : Style;
+    ends.Style = s;
+    stop = {R2.Left + (R2.Right - R2.Left) / 2, R2.Top + (R2.Bottom - R2.Top) / 2};
+    if (s == tlsMSProject) stop.Y = R2.Top > R1.Top ? R2.Top : R2.Bottom;
+    // The arrow shift: how far a filled head moves the stop off the item's edge.
+    int a = 0;
+    switch (Option) {
+    case tlsfNormal:
+        if (start.X < stop.X) {
+            start.X = R1.Right;
+            stop.X = R2.Left;
+            a = 3;
+        } else {
+            start.X = R1.Left;
+            stop.X = R2.Right;
+            a = -3;
+        }
+        break;
+    case tlsfSS:
+        start.X = R1.Left;
+        stop.X = R2.Left;
+        stop.Y = R2.Top + (R2.Bottom - R2.Top) / 2;
+        break;
+    case tlsfSF:
+        start.X = R1.Left;
+        stop.X = R2.Right;
+        a = -3;
+        break;
+    case tlsfFS:
+        start.X = R1.Right;
+        stop.X = R2.Left;
+        a = 3;
+        break;
+    case tlsfFF:
+        start.X = R1.Right;
+        stop.X = R2.Right;
+        a = -3;
+        break;
+    }
+    if (s == tlsMSProject) stop.X += a;
+    return ends;
+}
+
 TLinkRoute RouteLinkLine(TPoint P1, TPoint P2, const TkvDataEntity_Link* Link, TLinkStyle Style,
                          double FactorX, double FactorY) {
     const int B = Scaled(3, FactorY), G = Scaled(7, FactorX);

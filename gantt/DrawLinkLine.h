@@ -20,6 +20,17 @@ struct TLinkRoute {
     bool FilledHead = false;
 };
 
+// Where a link's line starts and stops between the rectangles of its two
+// ends, and the style it is drawn in: a tlsMSProject link within one row is
+// drawn as tlsDefault.
+struct TLinkEnds {
+    TPoint Start{0, 0};
+    TPoint Stop{0, 0};
+    TLinkStyle Style = tlsDefault;
+};
+TLinkEnds LinkEndPoints(const TRect& R1, const TRect& R2, bool SameRow, TLinkStyle Style,
+                        TLinkStartFinishOption Option);
+
 // Link may be nil (the rubber band); its StartFinishOption tlsfSS routes the
 // line around the left of both starts. FactorX and FactorY scale the arrow
 // and the detour while printing. tlsUserDraw is routed as tlsMSProject.

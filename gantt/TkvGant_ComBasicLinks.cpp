@@ -159,46 +159,9 @@ void TkvGant_ComBasic::DrawLink(TkvDataEntity_Link* Link, TCanvas& Canvas) {
     }
 
     // 6. The points.
-    TPoint start{R1.Left + (R1.Right - R1.Left) / 2, R1.Top + (R1.Bottom - R1.Top) / 2};
-    const TLinkStyle s = rowO == rowT ? tlsDefault : Link->LinkStyle;
-    TPoint stop{R2.Left + (R2.Right - R2.Left) / 2, R2.Top + (R2.Bottom - R2.Top) / 2};
-    if (s == tlsMSProject) stop.Y = R2.Top > R1.Top ? R2.Top : R2.Bottom;
-    int a = 0;
-    switch (Link->StartFinishOption) {
-    case tlsfNormal:
-        if (start.X < stop.X) {
-            start.X = R1.Right;
-            stop.X = R2.Left;
-            a = 3;
-        } else {
-            start.X = R1.Left;
-            stop.X = R2.Right;
-            a = -3;
-        }
-        break;
-    case tlsfSS:
-        start.X = R1.Left;
-        stop.X = R2.Left;
-        stop.Y = R2.Top + (R2.Bottom - R2.Top) / 2;
-        a = 0;
-        break;
-    case tlsfSF:
-        start.X = R1.Left;
-        stop.X = R2.Right;
-        a = -3;
-        break;
-    case tlsfFS:
-        start.X = R1.Right;
-        stop.X = R2.Left;
-        a = 3;
-        break;
-    case tlsfFF:
-        start.X = R1.Right;
-        stop.X = R2.Right;
-        a = -3;
-        break;
-    }
-    if (s == tlsMSProject) stop.X += a;
+    const TLinkEnds ends = LinkEndPoints(R1, R2, rowO == rowT, Link->LinkStyle, Link->StartFinishOption);
+    const TPoint start = ends.Start, stop = ends.Stop;
+    const TLinkStyle s = ends.Style;
 
     // 7. Draw.
     const bool printing = itsGA->IsPrinting();
