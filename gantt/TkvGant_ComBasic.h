@@ -452,6 +452,7 @@ private:
     // The links of the list that the paint must look at, in list order.
     void LinksToDraw(std::vector<ComPtr<TkvDataEntity_Link>>& Links);
     void DrawLink(TkvDataEntity_Link* Link, TCanvas& Canvas);
+    int LinkIndex(TkvDataEntity_Link* Link);
     // Steps 3 of the link paint: an end in a grid row out of view.
     void PlaceOffscreenGridEnd(TkvDataEntity_GantTime* Item, TRect& R);
     // The links the last screen paint drew, in drawing order.

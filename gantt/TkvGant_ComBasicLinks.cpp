@@ -39,6 +39,16 @@ TkvDataEntity_Link* TkvGant_ComBasic::AddLink() {
     return link;
 }
 
+// Where a link stands in the list. The index the list last gave it is
+// trusted when the list still holds the link there: deleting at one place
+// then needs no renumbering of everything after it.
+int TkvGant_ComBasic::LinkIndex(TkvDataEntity_Link* Link) {
+    const int hint = Link->Index();
+    if (hint >= 0 && hint < LinkList->Count() && LinkList->IsMaterialised(hint) && LinkList->GetItem(hint) == Link)
+        return hint;
+    return Link->GetIndex();
+}
+
 void TkvGant_ComBasic::DeleteLinksOf(TkvDataEntity* Item) {
     auto* item = dynamic_cast<TkvDataEntity_GantTime*>(Item);
     if (!item || !LinkList || item->Links.Empty()) return;
@@ -46,10 +56,16 @@ void TkvGant_ComBasic::DeleteLinksOf(TkvDataEntity* Item) {
     // first, each held while it is deleted.
     std::vector<std::pair<int, ComPtr<TkvDataEntity_Link>>> doomed;
     for (TkvDataEntity_Link* link : item->Links.Links())
-        if (link->GetOwner() == LinkList) doomed.emplace_back(link->GetIndex(), ComPtr<TkvDataEntity_Link>(link));
+        if (link->GetOwner() == LinkList) doomed.emplace_back(LinkIndex(link), ComPtr<TkvDataEntity_Link>(link));
     std::sort(doomed.begin(), doomed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (auto& [index, link] : doomed)
-        if (link->GetOwner() == LinkList) LinkList->Remove(link.Get());
+    // The last first: a deletion leaves the places before it as they were.
+    for (auto& [index, link] : doomed) {
+        if (link->GetOwner() != LinkList) continue;
+        if (LinkList->IsMaterialised(index) && LinkList->GetItem(index) == link.Get())
+            LinkList->Delete(index);
+        else
+            LinkList->Remove(link.Get());
+    }
 }
 
 void TkvGant_ComBasic::LinksToDraw(std::vector<ComPtr<TkvDataEntity_Link>>& Links) {
@@ -57,11 +73,20 @@ void TkvGant_ComBasic::LinksToDraw(std::vector<ComPtr<TkvDataEntity_Link>>& Link
     if (count == 0) return;
     // In grid mode an end out of view still has a place above or below the
     // area, so with lsAlways a link between two rows out of view can cross
-    // it: only the whole list finds those.
+    // it: only the whole list finds those. The time test, which needs no
+    // row, keeps the rest from being looked at twice.
     if (m_useGridNotTree && m_linkShow == lsAlways) {
-        Links.reserve(count);
-        for (int i = 0; i < count; ++i)
-            if (auto* link = dynamic_cast<TkvDataEntity_Link*>(LinkList->GetItem(i))) Links.emplace_back(link);
+        const TDateTime scaleStart = itsDateScaler->Start(), scaleStop = itsDateScaler->Stop();
+        for (int i = 0; i < count; ++i) {
+            // The list makes links only, and accepts no other class.
+            auto* link = static_cast<TkvDataEntity_Link*>(LinkList->GetItem(i));
+            TkvDataEntity_GantTime* O = link->LinkOwner();
+            TkvDataEntity_GantTime* T = link->LinkedTo();
+            if (!O || !T || (scaleStart > O->Stop && scaleStart > T->Start) ||
+                (scaleStop < O->Stop && scaleStop < T->Start))
+                continue;
+            Links.emplace_back(link);
+        }
         return;
     }
     // Otherwise a link shows only with an end in a row in view: the rows'
@@ -70,7 +95,7 @@ void TkvGant_ComBasic::LinksToDraw(std::vector<ComPtr<TkvDataEntity_Link>>& Link
     for (TGantRow* row : RowList->ShownRows())
         row->FindInDrawOrder(false, [&](TkvDataEntity_GantTime* item) {
             for (TkvDataEntity_Link* link : item->Links.Links())
-                if (link->GetOwner() == LinkList) found.emplace_back(link->GetIndex(), link);
+                if (link->GetOwner() == LinkList) found.emplace_back(LinkIndex(link), link);
             return false;
         });
     std::sort(found.begin(), found.end());
@@ -119,15 +144,15 @@ void TkvGant_ComBasic::DrawLink(TkvDataEntity_Link* Link, TCanvas& Canvas) {
     TkvDataEntity_GantTime* O = Link->LinkOwner();
     TkvDataEntity_GantTime* T = Link->LinkedTo();
     if (!O || !T) return;
+    const TDateTime scaleStart = itsDateScaler->Start(), scaleStop = itsDateScaler->Stop();
+    if (scaleStart > O->Stop && scaleStart > T->Start) return;
+    if (scaleStop < O->Stop && scaleStop < T->Start) return;
     TGantRow* rowO = O->Row();
     TGantRow* rowT = T->Row();
     // An end in another chart's rows, or in rows this mode does not show, is missing.
     if (!rowO || !rowT || rowO->Gantt != this || rowT->Gantt != this) return;
     if (!RowIsActive(rowO) || !RowIsActive(rowT)) return;
     if (!rowO->IsVisible() || !rowT->IsVisible()) return;
-    const TDateTime scaleStart = itsDateScaler->Start(), scaleStop = itsDateScaler->Stop();
-    if (scaleStart > O->Stop && scaleStart > T->Start) return;
-    if (scaleStop < O->Stop && scaleStop < T->Start) return;
 
     // 2. The rectangles and the visibility of the ends.
     TRect R1 = ItemRect(O), R2 = ItemRect(T);
@@ -139,6 +164,12 @@ void TkvGant_ComBasic::DrawLink(TkvDataEntity_Link* Link, TCanvas& Canvas) {
         if (R1.Top == -1) PlaceOffscreenGridEnd(O, R1);
         if (R2.Top == -1) PlaceOffscreenGridEnd(T, R2);
     }
+    // Both ends beyond the same edge: the whole line lies outside the area.
+    const int h = itsGA->Height();
+    if (Link->LinkStyle != tlsUserDraw &&
+        ((R1.Top == -10 && R2.Top == -10 && R1.Bottom == -10 && R2.Bottom == -10) ||
+         (R1.Top == h + 10 && R2.Top == h + 10 && R1.Bottom == h + 10 && R2.Bottom == h + 10)))
+        return;
     // 4. An end still without a place stands in beside the other one.
     if (R1.Top == -1 && R2.Top != -1)
         R1 = {R2.Right + 10, R2.Top, 2 * R2.Right - R2.Left + 10, R2.Bottom};

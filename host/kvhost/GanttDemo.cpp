@@ -14,6 +14,7 @@
 #include "grid/TBabSimpleCellStringData.h"
 #include "grid/TkvGridTree.h"
 #include "host/kvhost/DemoWindow.h"
+#include "host/kvhost/GanttLinksDemo.h"
 #include "paint/TDoLater.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiBitmap.h"
@@ -372,6 +373,8 @@ int WritePictures(const std::string& dir) {
         return failed;
     if (int failed = WritePicture(NewStylesGantt, {900, 300}, (folder / "gantt-styles.png").string()))
         return failed;
+    if (int failed = WritePicture(kvhost::NewLinksGantt, {900, 420}, (folder / "gantt-links.png").string()))
+        return failed;
     return WriteDragPicture((folder / "gantt-drag.png").string());
 }
 
@@ -389,6 +392,7 @@ public:
         gant.OnGantTimeCopy = TGantTimeChangeRowHook(this, &DemoEditing::Copy);
         gant.OnDependencyAction = TOnDependencyAction(this, &DemoEditing::Dependency);
         gant.OnValueChanged_GantTime = TGantEntityEvent(this, &DemoEditing::Changed);
+        gant.OnGantAreaMouseMove = TMouseMoveEvent(this, &DemoEditing::Hover);
         Say("Drag an item to move it, Ctrl-drag to copy, drag an edge to resize, drag it to another row.");
     }
 
@@ -401,7 +405,8 @@ private:
     std::string Name(TkvDataEntity* item) {
         auto* time = dynamic_cast<TkvDataEntity_GantTime*>(item);
         TGantRow* row = time ? time->Row() : nullptr;
-        return row && row->TreeNode ? row->TreeNode->Text() : std::string("?");
+        if (row && row->TreeNode) return row->TreeNode->Text().empty() ? "(row below)" : row->TreeNode->Text();
+        return row ? "row " + std::to_string(row->ListOrder) : std::string("?");
     }
     static std::string Day(TDateTime t) { return FormatDateTime("dd mmm hh:nn", t); }
     void ToggleLinkMode() {
@@ -409,6 +414,15 @@ private:
         m_gant.SetStickyMode(on ? smDependency : smNone);
         m_toggle->SetCaption(on ? "Link mode: on (click)" : "Link mode: off (click)");
         if (on) Say("Link mode: press on an item and release on another.");
+    }
+    // The link under the mouse, told once as the mouse reaches it.
+    void Hover(TObject*, TShiftState, int X, int Y) {
+        TkvDataEntity_Link* link = m_gant.LinkAt(X, Y);
+        if (link == m_hovered) return;
+        m_hovered = link;
+        if (link)
+            Say("Link: " + Name(link->LinkOwner()) + " -> " + Name(link->LinkedTo()) + ", style " +
+                std::to_string(link->LinkStyle) + ", option " + std::to_string(link->StartFinishOption));
     }
     void Changed(TkvGant_ComBasic*, TkvDataEntity* item) {
         auto* time = static_cast<TkvDataEntity_GantTime*>(item);
@@ -446,13 +460,17 @@ private:
     TkvGant_ComBasic& m_gant;
     TPanel* m_status = nullptr;
     TPanel* m_toggle = nullptr;
+    TkvDataEntity_Link* m_hovered = nullptr; // only compared, never read
 };
+
+// The window shows the links chart, or with --peer the peer workload.
+bool g_peer = false;
 
 int ShowDemoWindow(const std::string& png) {
     TForm form(nullptr);
     form.SetCaption("kvhost gantt");
-    form.SetBounds(40, 40, 900, 322);
-    TkvGant_ComBasic* gant = NewStylesGantt(form);
+    form.SetBounds(40, 40, g_peer ? 1600 : 900, g_peer ? 900 : 442);
+    TkvGant_ComBasic* gant = g_peer ? kvhost::NewPeerGantt(form) : kvhost::NewLinksGantt(form);
     DemoEditing editing(form, *gant);
     std::printf(
         "Drag the scale to pan, Ctrl-drag it to zoom; drag the splitter; scroll with the bar or\n"
@@ -472,5 +490,13 @@ int ShowDemoWindow(const std::string& png) {
 } // namespace
 
 int GanttDemo(int argc, char** argv) {
-    return kvhost::RunWindowOrPictures("gantt", argc, argv, WritePictures, ShowDemoWindow);
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (i >= 2 && std::string(argv[i]) == "--peer")
+            g_peer = true;
+        else
+            args.push_back(argv[i]);
+    }
+    return kvhost::RunWindowOrPictures("gantt", static_cast<int>(args.size()), args.data(), WritePictures,
+                                       ShowDemoWindow);
 }
