@@ -25,25 +25,6 @@ IkvDataEntity& LinkAutomation::Entity() {
     return *m_link.Interface();
 }
 
-// The entity's own members: its interface answers them.
-HRESULT LinkAutomation::DoInfoPush() { return Entity().DoInfoPush(); }
-HRESULT LinkAutomation::get_Selected(VARIANT_BOOL* Value) { return Entity().get_Selected(Value); }
-HRESULT LinkAutomation::put_Selected(VARIANT_BOOL Value) { return Entity().put_Selected(Value); }
-HRESULT LinkAutomation::get_CanEdit(VARIANT_BOOL* Value) { return Entity().get_CanEdit(Value); }
-HRESULT LinkAutomation::put_CanEdit(VARIANT_BOOL Value) { return Entity().put_CanEdit(Value); }
-HRESULT LinkAutomation::get_OwningDataList(IkvDataList** Value) { return Entity().get_OwningDataList(Value); }
-HRESULT LinkAutomation::get_UserReference(IDispatch** Value) { return Entity().get_UserReference(Value); }
-HRESULT LinkAutomation::put_UserReference(IDispatch* Value) { return Entity().put_UserReference(Value); }
-HRESULT LinkAutomation::get_Visible(VARIANT_BOOL* Value) { return Entity().get_Visible(Value); }
-HRESULT LinkAutomation::put_Visible(VARIANT_BOOL Value) { return Entity().put_Visible(Value); }
-HRESULT LinkAutomation::get_UserIntegerReference(int32_t* Value) { return Entity().get_UserIntegerReference(Value); }
-HRESULT LinkAutomation::put_UserIntegerReference(int32_t Value) { return Entity().put_UserIntegerReference(Value); }
-HRESULT LinkAutomation::ChangeOwner(IkvDataList* theNewOwner, int32_t theIndex) {
-    return Entity().ChangeOwner(theNewOwner, theIndex);
-}
-HRESULT LinkAutomation::get_UserVariantReference(VARIANT* Value) { return Entity().get_UserVariantReference(Value); }
-HRESULT LinkAutomation::put_UserVariantReference(VARIANT Value) { return Entity().put_UserVariantReference(Value); }
-
 namespace {
 
 IkvDataEntity_GantTime* ItemInterface(TkvDataEntity_GantTime* Item) {

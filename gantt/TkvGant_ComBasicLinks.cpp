@@ -44,7 +44,8 @@ TkvDataEntity_Link* TkvGant_ComBasic::AddLink() {
 // then needs no renumbering of everything after it.
 int TkvGant_ComBasic::LinkIndex(TkvDataEntity_Link* Link) {
     const int hint = Link->Index();
-    if (hint >= 0 && hint < LinkList->Count() && LinkList->IsMaterialised(hint) && LinkList->GetItem(hint) == Link)
+    if (hint >= 0 && hint < LinkList->Count() && LinkList->IsMaterialised(hint) &&
+        LinkList->GetItem(hint) == Link)
         return hint;
     return Link->GetIndex();
 }
@@ -56,7 +57,8 @@ void TkvGant_ComBasic::DeleteLinksOf(TkvDataEntity* Item) {
     // first, each held while it is deleted.
     std::vector<std::pair<int, ComPtr<TkvDataEntity_Link>>> doomed;
     for (TkvDataEntity_Link* link : item->Links.Links())
-        if (link->GetOwner() == LinkList) doomed.emplace_back(LinkIndex(link), ComPtr<TkvDataEntity_Link>(link));
+        if (link->GetOwner() == LinkList)
+            doomed.emplace_back(LinkIndex(link), ComPtr<TkvDataEntity_Link>(link));
     std::sort(doomed.begin(), doomed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     // The last first: a deletion leaves the places before it as they were.
     for (auto& [index, link] : doomed) {
@@ -206,7 +208,8 @@ void TkvGant_ComBasic::DrawLink(TkvDataEntity_Link* Link, TCanvas& Canvas) {
     }
     DrawLinkLine(start, stop, Link, Link->PenWidth, Link->LinkColor, s, Canvas, fx, fy);
     if (!printing)
-        m_drawnLinks.push_back({ComPtr<TkvDataEntity_Link>(Link), RouteLinkLine(start, stop, Link, s).Points});
+        m_drawnLinks.push_back(
+            {ComPtr<TkvDataEntity_Link>(Link), RouteLinkLine(start, stop, Link, s).Points});
 }
 
 TkvDataEntity_Link* TkvGant_ComBasic::LinkAt(int X, int Y) {

@@ -222,8 +222,9 @@ void MeasureDeletes(Workload& w) {
 // The link under points along the link lines the last paint drew.
 void MeasureLinkAt(Workload& w) {
     w.Paint();
-    Metric("link_at_ns", NsPerCall([&](int i) { benchmark::DoNotOptimize(w.gant->LinkAt(700 + i % 400, 100 + i % 700)); },
-                                   100000));
+    Metric("link_at_ns",
+           NsPerCall([&](int i) { benchmark::DoNotOptimize(w.gant->LinkAt(700 + i % 400, 100 + i % 700)); },
+                     100000));
 }
 
 int RunSize(int rows, bool grid, int argc, char** argv) {

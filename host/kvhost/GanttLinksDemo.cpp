@@ -93,7 +93,7 @@ TkvGant_ComBasic* NewLinksGantt(TForm& form) {
 }
 
 TkvGant_ComBasic* NewPeerGantt(TForm& form, int Rows) {
-    static ImageList rowHeight(16, 19); // 21-pixel rows
+    static ImageList rowHeight(16, 19);       // 21-pixel rows
     auto* gant = new TkvGant_ComBasic(&form); // freed by the form
     gant->SetParent(&form);
     gant->SetAlign(alClient);

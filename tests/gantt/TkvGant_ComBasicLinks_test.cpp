@@ -55,24 +55,69 @@ TEST(LinkRoutes, EachOptionAndStyleTakesItsPath) {
         std::vector<TPoint> path; // the line, then an outlined head
         std::vector<TPoint> filledHead;
     } cases[] = {
-        {"normal, to a later item", target, false, tlsDefault, tlsfNormal,
-         {{200, 30}, {249, 30}, {249, 72}, {299, 72}, {296, 69}, {296, 75}, {299, 72}}, {}},
-        {"normal, to an earlier item: from the start, head pointing left", earlier, false, tlsDefault,
-         tlsfNormal, {{100, 30}, {76, 30}, {76, 72}, {51, 72}, {54, 69}, {54, 75}, {51, 72}}, {}},
-        {"project style between rows", target, false, tlsMSProject, tlsfNormal,
-         {{200, 30}, {306, 30}, {306, 58}}, {{306, 61}, {303, 58}, {309, 58}}},
-        {"project style within one row is the default style", target, true, tlsMSProject, tlsfNormal,
-         {{200, 30}, {249, 30}, {249, 72}, {299, 72}, {296, 69}, {296, 75}, {299, 72}}, {}},
-        {"start to start, 7 px left of the earlier start", target, false, tlsDefault, tlsfSS,
-         {{100, 30}, {93, 30}, {93, 72}, {300, 72}, {297, 69}, {297, 75}, {300, 72}}, {}},
-        {"start to finish", target, false, tlsDefault, tlsfSF,
-         {{100, 30}, {249, 30}, {249, 72}, {399, 72}, {396, 69}, {396, 75}, {399, 72}}, {}},
-        {"finish to start", target, false, tlsDefault, tlsfFS,
-         {{200, 30}, {249, 30}, {249, 72}, {299, 72}, {296, 69}, {296, 75}, {299, 72}}, {}},
-        {"finish to finish", target, false, tlsDefault, tlsfFF,
-         {{200, 30}, {299, 30}, {299, 72}, {399, 72}, {396, 69}, {396, 75}, {399, 72}}, {}},
-        {"finish to finish, project style: shifted back by the arrow", target, false, tlsMSProject, tlsfFF,
-         {{200, 30}, {400, 30}, {400, 58}}, {{400, 61}, {397, 58}, {403, 58}}},
+        {"normal, to a later item",
+         target,
+         false,
+         tlsDefault,
+         tlsfNormal,
+         {{200, 30}, {249, 30}, {249, 72}, {299, 72}, {296, 69}, {296, 75}, {299, 72}},
+         {}},
+        {"normal, to an earlier item: from the start, head pointing left",
+         earlier,
+         false,
+         tlsDefault,
+         tlsfNormal,
+         {{100, 30}, {76, 30}, {76, 72}, {51, 72}, {54, 69}, {54, 75}, {51, 72}},
+         {}},
+        {"project style between rows",
+         target,
+         false,
+         tlsMSProject,
+         tlsfNormal,
+         {{200, 30}, {306, 30}, {306, 58}},
+         {{306, 61}, {303, 58}, {309, 58}}},
+        {"project style within one row is the default style",
+         target,
+         true,
+         tlsMSProject,
+         tlsfNormal,
+         {{200, 30}, {249, 30}, {249, 72}, {299, 72}, {296, 69}, {296, 75}, {299, 72}},
+         {}},
+        {"start to start, 7 px left of the earlier start",
+         target,
+         false,
+         tlsDefault,
+         tlsfSS,
+         {{100, 30}, {93, 30}, {93, 72}, {300, 72}, {297, 69}, {297, 75}, {300, 72}},
+         {}},
+        {"start to finish",
+         target,
+         false,
+         tlsDefault,
+         tlsfSF,
+         {{100, 30}, {249, 30}, {249, 72}, {399, 72}, {396, 69}, {396, 75}, {399, 72}},
+         {}},
+        {"finish to start",
+         target,
+         false,
+         tlsDefault,
+         tlsfFS,
+         {{200, 30}, {249, 30}, {249, 72}, {299, 72}, {296, 69}, {296, 75}, {299, 72}},
+         {}},
+        {"finish to finish",
+         target,
+         false,
+         tlsDefault,
+         tlsfFF,
+         {{200, 30}, {299, 30}, {299, 72}, {399, 72}, {396, 69}, {396, 75}, {399, 72}},
+         {}},
+        {"finish to finish, project style: shifted back by the arrow",
+         target,
+         false,
+         tlsMSProject,
+         tlsfFF,
+         {{200, 30}, {400, 30}, {400, 58}},
+         {{400, 61}, {397, 58}, {403, 58}}},
     };
     TkvDataEntity_Link* link = new TkvDataEntity_Link();
     for (const Case& k : cases) {
@@ -224,7 +269,7 @@ TEST_F(GantLinksTest, LinkShowDecidesWhetherALinkWithAnEndOutOfViewIsDrawn) {
         int topRow;
         bool drawn;
     } cases[] = {
-        {lsOneEndVisible, 0, true},   {lsBothEndsVisible, 0, true}, {lsAlways, 0, true},
+        {lsOneEndVisible, 0, true},   {lsBothEndsVisible, 0, true},  {lsAlways, 0, true},
         {lsOneEndVisible, 2, true},   {lsBothEndsVisible, 2, false}, {lsAlways, 2, true},
         {lsOneEndVisible, 10, false}, {lsAlways, 10, false},
     };
@@ -320,6 +365,26 @@ TEST_F(GantLinksTest, AHeldLinkReadsEmptyEndsOnceItsItemIsFreed) {
     EXPECT_TRUE(host.Get("LinkedTo").ToDispatch().Get() == nullptr);
 }
 
+TEST_F(GantLinksTest, ALinkToAnItemMovedIntoAnotherChartIsNotDrawnAndForgetsTheItemWhenFreed) {
+    TkvDataEntity_GantTime* x = Item(a, 2, 4);
+    TkvDataEntity_GantTime* y = Item(b, 6, 8);
+    ComPtr<TkvDataEntity_Link> link(Link(x, y));
+    auto* other = new TkvGant_ComBasic(form.get());
+    other->SetParent(form.get());
+    TGantRow* otherRow = other->TreeNodeToGantRow(other->TreeView()->AddEntity(nullptr));
+    ASSERT_NE(otherRow, nullptr);
+    y->ChangeOwner(otherRow->Layer(0), 0);
+    Paint();
+    EXPECT_TRUE(Drawn().empty());
+    // The other chart deletes and frees the item; this chart's link must not
+    // be left pointing at it.
+    other->RemoveTimeItem(y);
+    EXPECT_EQ(link->LinkedTo(), nullptr);
+    Paint();
+    EXPECT_TRUE(Drawn().empty());
+    delete other;
+}
+
 TEST_F(GantLinksTest, MembersByNameRefuseWhatTheyCannotStore) {
     TkvDataEntity_GantTime* x = Item(a, 2, 4);
     TkvDataEntity_GantTime* y = Item(b, 6, 8);
@@ -342,10 +407,10 @@ TEST_F(GantLinksTest, MembersByNameRefuseWhatTheyCannotStore) {
         }
         return "no error";
     };
-    EXPECT_EQ(message("StartFinishOption", Variant(int32_t{5})), "StartFinishOption 5 is not a start/finish option");
+    EXPECT_EQ(message("StartFinishOption", Variant(int32_t{5})),
+              "StartFinishOption 5 is not a start/finish option");
     EXPECT_EQ(message("LinkStyle", Variant(int32_t{3})), "LinkStyle 3 is not a link style");
-    EXPECT_EQ(message("LinkOwner", Variant(static_cast<IDispatch*>(link->LinkInterface()))),
-              "Type mismatch");
+    EXPECT_EQ(message("LinkOwner", Variant(static_cast<IDispatch*>(link->LinkInterface()))), "Type mismatch");
     EXPECT_EQ(link->StartFinishOption, tlsfNormal);
     EXPECT_EQ(link->LinkStyle, tlsMSProject);
     EXPECT_EQ(link->LinkOwner(), x);
