@@ -534,6 +534,10 @@ TEST_F(GantGridLinksTest, AnEndOutOfViewLiesTenPixelsAboveOrBelowTheArea) {
     ASSERT_GE(path.size(), 2u);
     EXPECT_EQ(path[0].Y, -10);
     EXPECT_EQ(path[0].X, gant->DateScaler()->DateToPixel(above->Stop));
+    // A print scales that place as it scales the items.
+    std::vector<TPoint> printed = PathOf(Record(2, 2), kLink);
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed[0].X, RoundPixel(gant->DateScaler()->DateToPixel(above->Stop) * 2.0));
 
     gant->LinkList->Clear();
     Link(inView, below);
