@@ -25,33 +25,6 @@ IkvDataEntity& GantTimeAutomation::Entity() {
     return *m_item.Interface();
 }
 
-// The entity's own members: its interface answers them.
-HRESULT GantTimeAutomation::DoInfoPush() { return Entity().DoInfoPush(); }
-HRESULT GantTimeAutomation::get_Selected(VARIANT_BOOL* Value) { return Entity().get_Selected(Value); }
-HRESULT GantTimeAutomation::put_Selected(VARIANT_BOOL Value) { return Entity().put_Selected(Value); }
-HRESULT GantTimeAutomation::get_CanEdit(VARIANT_BOOL* Value) { return Entity().get_CanEdit(Value); }
-HRESULT GantTimeAutomation::put_CanEdit(VARIANT_BOOL Value) { return Entity().put_CanEdit(Value); }
-HRESULT GantTimeAutomation::get_OwningDataList(IkvDataList** Value) { return Entity().get_OwningDataList(Value); }
-HRESULT GantTimeAutomation::get_UserReference(IDispatch** Value) { return Entity().get_UserReference(Value); }
-HRESULT GantTimeAutomation::put_UserReference(IDispatch* Value) { return Entity().put_UserReference(Value); }
-HRESULT GantTimeAutomation::get_Visible(VARIANT_BOOL* Value) { return Entity().get_Visible(Value); }
-HRESULT GantTimeAutomation::put_Visible(VARIANT_BOOL Value) { return Entity().put_Visible(Value); }
-HRESULT GantTimeAutomation::get_UserIntegerReference(int32_t* Value) {
-    return Entity().get_UserIntegerReference(Value);
-}
-HRESULT GantTimeAutomation::put_UserIntegerReference(int32_t Value) {
-    return Entity().put_UserIntegerReference(Value);
-}
-HRESULT GantTimeAutomation::ChangeOwner(IkvDataList* theNewOwner, int32_t theIndex) {
-    return Entity().ChangeOwner(theNewOwner, theIndex);
-}
-HRESULT GantTimeAutomation::get_UserVariantReference(VARIANT* Value) {
-    return Entity().get_UserVariantReference(Value);
-}
-HRESULT GantTimeAutomation::put_UserVariantReference(VARIANT Value) {
-    return Entity().put_UserVariantReference(Value);
-}
-
 #define KV_ITEM_FIELD(Name, Type, Field, FromInner, ToInner)                                               \
     HRESULT GantTimeAutomation::get_##Name(Type* Value) {                                                     \
         if (!Value) return E_POINTER;                                                                         \

@@ -2,8 +2,8 @@
 // The interfaces through which a host holds a time item: the entity's own
 // members (answered by the entity's interface) and the item's times, style
 // and geometry. Every reference counts on the item.
+#include "model/TEntityMembersForwarder.h"
 #include "platform/com/AutoObject.h"
-#include "platform/com/DispatchImpl.h"
 #include "typelib/kvMorvaxControl.h"
 
 namespace kv {
@@ -11,31 +11,16 @@ namespace kv {
 class TkvDataEntity_GantTime;
 class TkvTimeItemTextCollection;
 
-class GantTimeAutomation final : public TDispatchImpl<IkvDataEntity_GantTime2> {
+class GantTimeAutomation final : public TEntityMembersForwarder<IkvDataEntity_GantTime2> {
 public:
-    GantTimeAutomation(TkvDataEntity_GantTime& owner, TAutoObject& object) : m_item(owner), m_object(object) {}
+    GantTimeAutomation(TkvDataEntity_GantTime& owner, TAutoObject& object)
+        : m_item(owner), m_object(object) {}
     GantTimeAutomation(const GantTimeAutomation&) = delete;
     GantTimeAutomation& operator=(const GantTimeAutomation&) = delete;
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
     ULONG AddRef() override;
     ULONG Release() override;
-
-    HRESULT DoInfoPush() override;
-    HRESULT get_Selected(VARIANT_BOOL* Value) override;
-    HRESULT put_Selected(VARIANT_BOOL Value) override;
-    HRESULT get_CanEdit(VARIANT_BOOL* Value) override;
-    HRESULT put_CanEdit(VARIANT_BOOL Value) override;
-    HRESULT get_OwningDataList(IkvDataList** Value) override;
-    HRESULT get_UserReference(IDispatch** Value) override;
-    HRESULT put_UserReference(IDispatch* Value) override;
-    HRESULT get_Visible(VARIANT_BOOL* Value) override;
-    HRESULT put_Visible(VARIANT_BOOL Value) override;
-    HRESULT get_UserIntegerReference(int32_t* Value) override;
-    HRESULT put_UserIntegerReference(int32_t Value) override;
-    HRESULT ChangeOwner(IkvDataList* theNewOwner, int32_t theIndex) override;
-    HRESULT get_UserVariantReference(VARIANT* Value) override;
-    HRESULT put_UserVariantReference(VARIANT Value) override;
 
     HRESULT get_Start(DATE* Value) override;
     HRESULT put_Start(DATE Value) override;
@@ -68,7 +53,7 @@ public:
                                TxTextRectPlace aTextRectPlaceX, TxTextRectPlace aTextRectPlaceY) override;
 
 private:
-    IkvDataEntity& Entity();
+    IkvDataEntity& Entity() override;
     // The item's texts, made here for an item that never entered a layer.
     TkvTimeItemTextCollection& Texts();
 

@@ -1,5 +1,6 @@
 #include "gantt/TkvDataEntity_GantTime.h"
 
+#include "gantt/TkvDataEntity_Link.h"
 #include "gantt/TkvDataList_GantRow.h"
 
 namespace kv {
@@ -12,6 +13,12 @@ TGantRow* TkvDataEntity_GantTime::Row() const {
 IkvDataEntity_GantTime2* TkvDataEntity_GantTime::Interface2() {
     if (!m_automation) m_automation = std::make_unique<GantTimeAutomation>(*this, *this);
     return m_automation.get();
+}
+
+TkvDataEntity_GantTime::~TkvDataEntity_GantTime() {
+    // A link that outlives the item (held by a host, or in another list)
+    // must read an empty end rather than freed memory.
+    for (TkvDataEntity_Link* link : Links.Links()) link->ForgetEnd(this);
 }
 
 void* TkvDataEntity_GantTime::FindInterface(REFIID iid) {

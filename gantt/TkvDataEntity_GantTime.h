@@ -7,6 +7,7 @@
 
 #include "gantt/GantTimeAutomation.h"
 #include "gantt/TDistinctTimeHolder.h"
+#include "gantt/TLinkIndex.h"
 #include "gantt/TkvTimeItemText.h"
 #include "model/TkvDataEntity.h"
 #include "platform/gdi/Colors.h"
@@ -79,9 +80,11 @@ public:
     // The item's texts: there from the item's first entry into a layer (or
     // its first use), freed with the item; nil before.
     TTimeItemTexts Texts;
+    // The links naming the item as an end, in any list.
+    TLinkIndex Links;
 
 protected:
-    ~TkvDataEntity_GantTime() override = default;
+    ~TkvDataEntity_GantTime() override;
     void* FindInterface(REFIID iid) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "gantt/TkvLinkList.h"
 #include "paint/GStuff.h"
 #include "paint/TDoLater.h"
 #include "paint/UpdateBracket.h"
@@ -229,6 +230,8 @@ TkvGant_ComBasic::~TkvGant_ComBasic() {
         RowList = nullptr;
         AllTimeItems->DetachAndFree();
         AllTimeItems = nullptr;
+        m_drawnLinks.clear();
+        if (auto* links = dynamic_cast<TkvLinkList*>(LinkList)) links->Gant = nullptr;
         LinkList->DetachAndFree();
         LinkList = nullptr;
         m_currentItem = m_mouseDownItem = nullptr;
@@ -259,7 +262,7 @@ TGantRowList* TkvGant_ComBasic::CreateRowList() {
 }
 
 TkvDataList* TkvGant_ComBasic::CreateLinkList() {
-    auto* links = new TkvDataList(); // freed through DetachAndFree
+    auto* links = new TkvLinkList(this); // freed through DetachAndFree
     links->Init(LinkController.get(), LinkClass);
     return links;
 }

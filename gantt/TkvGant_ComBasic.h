@@ -23,6 +23,7 @@
 #include "model/TkvDataList3lev.h"
 #include "model/TkvListController.h"
 #include "paint/TGraphHintWindow.h"
+#include "platform/com/ComPtr.h"
 #include "paint/TSnapHandler.h"
 #include "platform/ui/TTimer.h"
 
@@ -53,6 +54,8 @@ using TOnRealignScrollbar =
 using TGantDrawEvent = TMethod<void(TkvGant_ComBasic* theGant, TRect aRect, TCanvas* theCanvas)>;
 using TOnUserDrawTime =
     TMethod<void(TkvGant_ComBasic* theGant, TkvDataEntity* theDataEntity, TCanvas* theCanvas, TRect theRect)>;
+using TOnUserDrawLinks = TMethod<void(TkvGant_ComBasic* theGant, TkvDataEntity_Link* theDataEntity_Link,
+                                       TCanvas* theCanvas, TPoint theStart, TPoint theStop)>;
 using TOnDependencyAction = TMethod<void(TkvDataEntity* theFirst, TkvDataEntity* theSecond)>;
 using TOnCollisionDetected =
     TMethod<void(TkvGant_ComBasic* theGant, TkvDataEntity* theDataEntity, int theNewSubColPosition)>;
@@ -137,6 +140,7 @@ public:
     TDragDropEvent OnGantAreaDragDrop;
     TDragOverEvent OnGantAreaDragOver;
     TOnDependencyAction OnDependencyAction;
+    TOnUserDrawLinks OnUserDrawLinks;
     TOnHintInfo OnHintInfo;
     TOnKeyNavigateDataList OnKeyNavigateDataList;
     TOnScalerChange OnScalerChange;
@@ -209,7 +213,7 @@ public:
     // The shape of a tsUser item; the default raises OnUserDrawTime.
     virtual void UserDrawTimeItem(TkvDataEntity_GantTime* Item, const TRect& Rect);
     // The links, drawn over the items and under the foreground hook.
-    virtual void DrawLinks(TCanvas& Canvas) {}
+    virtual void DrawLinks(TCanvas& Canvas);
     // A screen paint has just wiped out any rubber-band outline of a drag,
     // so the next move must not "erase" it by drawing it again.
     virtual void DragOutlineErased() { ForgetDrawnOutline(); }
@@ -262,8 +266,16 @@ public:
     virtual void HandleVirtualLoad(TkvDataEntity* Item);
     virtual void HandleVirtualUnLoad(TkvDataEntity* Item, bool& CanUnload);
 
-    // Deletes every link that starts or ends at Item, the last first.
+    // ---- Links ----
+    // A new link of the link list, with no ends and the default style, colour and width.
+    TkvDataEntity_Link* AddLink();
+    TkvDataList* GetLinks() const { return LinkList; }
+    // Deletes every link of the list that starts or ends at Item, the last
+    // first, found through the item's own index of its links.
     void DeleteLinksOf(TkvDataEntity* Item);
+    // The link whose line, as the last paint drew it, passes within 3 pixels
+    // of (X, Y), the last drawn first; nil when none.
+    TkvDataEntity_Link* LinkAt(int X, int Y);
 
     // The hint window's text for an item: start, stop and length, one a line.
     void HintText(TControl* Hint, TObject* Item);
@@ -443,6 +455,20 @@ private:
     // Every selected item of the chart, so that clearing the selection and
     // the drag snapshot visit only those, whatever the size of the chart.
     std::unordered_set<TkvDataEntity_GantTime*> m_selectedItems;
+
+    // ---- Links ----
+    struct TDrawnLink {
+        ComPtr<TkvDataEntity_Link> Link;
+        std::vector<TPoint> Points;
+    };
+    // The links of the list that the paint must look at, in list order.
+    void LinksToDraw(std::vector<ComPtr<TkvDataEntity_Link>>& Links);
+    void DrawLink(TkvDataEntity_Link* Link, TCanvas& Canvas);
+    int LinkIndex(TkvDataEntity_Link* Link);
+    // Steps 3 of the link paint: an end in a grid row out of view.
+    void PlaceOffscreenGridEnd(TkvDataEntity_GantTime* Item, TRect& R);
+    // The links the last screen paint drew, in drawing order.
+    std::vector<TDrawnLink> m_drawnLinks;
 };
 
 } // namespace kv

@@ -58,14 +58,6 @@ void TkvGant_ComBasic::GridTreeChange(int Code, TkvDataEntity_GridTreeNode* Node
     itsGA->Invalidate();
 }
 
-void TkvGant_ComBasic::DeleteLinksOf(TkvDataEntity* Item) {
-    for (int i = LinkList->Count() - 1; i >= 0; --i) {
-        if (i >= LinkList->Count()) continue;
-        auto* link = dynamic_cast<TkvDataEntity_Link*>(LinkList->GetItem(i));
-        if (link && (link->LinkOwner == Item || link->LinkedTo == Item)) LinkList->Delete(i);
-    }
-}
-
 // ---- Time-item controller ----
 
 void TkvGant_ComBasic::HandleInsertItem(TkvDataEntity* Item) {
@@ -88,7 +80,7 @@ void TkvGant_ComBasic::HandleDeleteItem(TkvDataEntity* Item) {
         if (TGantRow* row = item->Row()) row->ScheduleLaneUpdate();
     if (OnDeleteItem_GantTime) OnDeleteItem_GantTime(this, Item);
     // The links that start or end at the item go with it.
-    if (LinkList) DeleteLinksOf(Item);
+    if (LinkList && !m_destroying) DeleteLinksOf(Item);
 }
 
 void TkvGant_ComBasic::HandleContentChanged(TkvDataList* List) {

@@ -47,6 +47,10 @@ long PeakRssKb() {
     return 0;
 }
 
+// "--links": a finish-to-start link from every row's item to the next row's,
+// made in the load's update bracket, and every link shown (lsAlways).
+bool g_links = false;
+
 // Tree-mode figures carry a prefix, so that both modes can be told apart.
 const char* g_prefix = "";
 
@@ -75,6 +79,7 @@ struct Workload {
     TkvGant_ComBasic* gant = nullptr;
     std::vector<TkvDataEntity_Tree*> nodes;
     std::vector<TkvDataEntity_GridTreeNode*> gridNodes;
+    std::vector<TkvDataEntity_GantTime*> items;
 
     void Build() {
         form.SetBounds(0, 0, 1600, 900);
@@ -96,6 +101,7 @@ struct Workload {
             gant->SetUseGridNotTree(true);
             gant->SetGrid_HasHeaders(true);
         }
+        if (g_links) gant->SetLinkShow(lsAlways);
         form.Show();
         Headless::Pump();
         SetView(EncodeDate(2023, 12, 25));
@@ -127,7 +133,15 @@ struct Workload {
             item->Start = day0 + draws.Below(700);
             item->Stop = item->Start + 1 + draws.Below(30);
             item->DoInfoPush();
+            items.push_back(item);
         }
+        if (g_links)
+            for (int i = 0; i + 1 < rows; ++i) {
+                TkvDataEntity_Link* link = gant->AddLink();
+                link->StartFinishOption = tlsfFS;
+                link->SetLinkOwner(items[i]);
+                link->SetLinkedTo(items[i + 1]);
+            }
         gant->EndUpdate();
     }
     // The whole control, painted now.
@@ -183,6 +197,36 @@ template <class F> double NsPerCall(F&& call, int n) {
     return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / n;
 }
 
+// One item deleted from the middle with its links, and an item of no link
+// added to a middle row and deleted, which costs the same whatever the links.
+// Each delete is a thousand rows before the last, as separate deletes of a
+// user would be, not a run of neighbours.
+void MeasureDeletes(Workload& w) {
+    const size_t middle = w.Rows() / 2;
+    std::vector<double> withLinks, without;
+    for (size_t k = 0; k < 5; ++k) {
+        TkvDataEntity_GantTime* item = w.items[middle - 1000 * k];
+        Clock::time_point t = Clock::now();
+        w.gant->RemoveTimeItem(item);
+        withLinks.push_back(Ms(t) * 1000);
+        TkvDataEntity_GantTime* lone = w.gant->AddTimeItem(w.FindRow(middle + 10 + k), 1);
+        t = Clock::now();
+        w.gant->RemoveTimeItem(lone);
+        without.push_back(Ms(t) * 1000);
+    }
+    Headless::Pump();
+    Metric("delete_item_mid_us", Median(withLinks));
+    Metric("delete_item_without_links_us", Median(without));
+}
+
+// The link under points along the link lines the last paint drew.
+void MeasureLinkAt(Workload& w) {
+    w.Paint();
+    Metric("link_at_ns",
+           NsPerCall([&](int i) { benchmark::DoNotOptimize(w.gant->LinkAt(700 + i % 400, 100 + i % 700)); },
+                     100000));
+}
+
 int RunSize(int rows, bool grid, int argc, char** argv) {
     g_prefix = grid ? "" : "tree_";
     Workload w(grid);
@@ -225,6 +269,8 @@ int RunSize(int rows, bool grid, int argc, char** argv) {
     Metric("find_row_from_y_ns",
            NsPerCall([&](int i) { benchmark::DoNotOptimize(w.gant->RowList->FindRowFromY((i * 37) % 800)); },
                      calls));
+    MeasureDeletes(w);
+    if (g_links) MeasureLinkAt(w);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     MeasureGantMouse(w.gant, Metric);
@@ -248,6 +294,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tree") == 0)
             tree = true;
+        else if (std::strcmp(argv[i], "--links") == 0)
+            g_links = true;
         else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc)
             rows = std::atoi(argv[++i]);
         else if (std::strncmp(argv[i], "--rows=", 7) == 0)
@@ -256,7 +304,7 @@ int main(int argc, char** argv) {
             rest.push_back(argv[i]);
     }
     if (rows > 0) {
-        std::printf("rows %d\n", rows);
+        std::printf("rows %d%s\n", rows, g_links ? " links" : "");
         int n = static_cast<int>(rest.size());
         return RunSize(rows, !tree, n, rest.data());
     }
@@ -264,6 +312,7 @@ int main(int argc, char** argv) {
     int result = 0;
     for (const char* size : {"100000 --tree", "100000", "1000000"}) {
         std::string command = "'/proc/" + std::to_string(getpid()) + "/exe' --rows " + size;
+        if (g_links) command += " --links";
         for (size_t i = 1; i < rest.size(); ++i)
             command += std::string(" '") + rest[i] + "'";
         std::fflush(stdout);

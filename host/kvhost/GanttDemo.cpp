@@ -14,6 +14,7 @@
 #include "grid/TBabSimpleCellStringData.h"
 #include "grid/TkvGridTree.h"
 #include "host/kvhost/DemoWindow.h"
+#include "host/kvhost/GanttLinksDemo.h"
 #include "paint/TDoLater.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiBitmap.h"
@@ -372,6 +373,8 @@ int WritePictures(const std::string& dir) {
         return failed;
     if (int failed = WritePicture(NewStylesGantt, {900, 300}, (folder / "gantt-styles.png").string()))
         return failed;
+    if (int failed = WritePicture(kvhost::NewLinksGantt, {900, 420}, (folder / "gantt-links.png").string()))
+        return failed;
     return WriteDragPicture((folder / "gantt-drag.png").string());
 }
 
@@ -389,6 +392,7 @@ public:
         gant.OnGantTimeCopy = TGantTimeChangeRowHook(this, &DemoEditing::Copy);
         gant.OnDependencyAction = TOnDependencyAction(this, &DemoEditing::Dependency);
         gant.OnValueChanged_GantTime = TGantEntityEvent(this, &DemoEditing::Changed);
+        gant.OnGantAreaMouseMove = TMouseMoveEvent(this, &DemoEditing::Hover);
         Say("Drag an item to move it, Ctrl-drag to copy, drag an edge to resize, drag it to another row.");
     }
 
@@ -401,7 +405,8 @@ private:
     std::string Name(TkvDataEntity* item) {
         auto* time = dynamic_cast<TkvDataEntity_GantTime*>(item);
         TGantRow* row = time ? time->Row() : nullptr;
-        return row && row->TreeNode ? row->TreeNode->Text() : std::string("?");
+        if (row && row->TreeNode) return row->TreeNode->Text().empty() ? "(row below)" : row->TreeNode->Text();
+        return row ? "row " + std::to_string(row->ListOrder) : std::string("?");
     }
     static std::string Day(TDateTime t) { return FormatDateTime("dd mmm hh:nn", t); }
     void ToggleLinkMode() {
@@ -409,6 +414,15 @@ private:
         m_gant.SetStickyMode(on ? smDependency : smNone);
         m_toggle->SetCaption(on ? "Link mode: on (click)" : "Link mode: off (click)");
         if (on) Say("Link mode: press on an item and release on another.");
+    }
+    // The link under the mouse, told once as the mouse reaches it.
+    void Hover(TObject*, TShiftState, int X, int Y) {
+        TkvDataEntity_Link* link = m_gant.LinkAt(X, Y);
+        if (link == m_hovered) return;
+        m_hovered = link;
+        if (link)
+            Say("Link: " + Name(link->LinkOwner()) + " -> " + Name(link->LinkedTo()) + ", style " +
+                std::to_string(link->LinkStyle) + ", option " + std::to_string(link->StartFinishOption));
     }
     void Changed(TkvGant_ComBasic*, TkvDataEntity* item) {
         auto* time = static_cast<TkvDataEntity_GantTime*>(item);
@@ -435,9 +449,10 @@ private:
         Say("Copy: " + Name(copy) + " " + Day(start) + " - " + Day(stop));
     }
     void Dependency(TkvDataEntity* first, TkvDataEntity* second) {
-        auto* link = static_cast<TkvDataEntity_Link*>(m_gant.LinkList->Add());
-        link->LinkOwner = first;
-        link->LinkedTo = second;
+        TkvDataEntity_Link* link = m_gant.AddLink();
+        link->SetLinkOwner(dynamic_cast<TkvDataEntity_GantTime*>(first));
+        link->SetLinkedTo(dynamic_cast<TkvDataEntity_GantTime*>(second));
+        m_gant.GA()->Invalidate();
         m_toggle->SetCaption("Link mode: off (click)");
         Say("OnDependencyAction: " + Name(first) + " -> " + Name(second));
     }
@@ -445,16 +460,30 @@ private:
     TkvGant_ComBasic& m_gant;
     TPanel* m_status = nullptr;
     TPanel* m_toggle = nullptr;
+    TkvDataEntity_Link* m_hovered = nullptr; // only compared, never read
 };
 
-// The window shows the project beside its grid instead of the styles chart (--grid).
-bool g_gridWindow = false;
+// What the window shows: the styles chart, or the project beside its grid
+// (--grid), the links chart (--links) or the peer workload (--peer).
+enum class WindowChart { Styles, Grid, Links, Peer };
+WindowChart g_windowChart = WindowChart::Styles;
+
+TkvGant_ComBasic* NewWindowChart(TForm& form) {
+    switch (g_windowChart) {
+    case WindowChart::Grid: return NewGridGantt(form);
+    case WindowChart::Links: return kvhost::NewLinksGantt(form);
+    case WindowChart::Peer: return kvhost::NewPeerGantt(form);
+    case WindowChart::Styles: break;
+    }
+    return NewStylesGantt(form);
+}
 
 int ShowDemoWindow(const std::string& png) {
     TForm form(nullptr);
-    form.SetCaption(g_gridWindow ? "kvhost gantt (grid)" : "kvhost gantt");
-    form.SetBounds(40, 40, 900, g_gridWindow ? 442 : 322);
-    TkvGant_ComBasic* gant = g_gridWindow ? NewGridGantt(form) : NewStylesGantt(form);
+    form.SetCaption(g_windowChart == WindowChart::Grid ? "kvhost gantt (grid)" : "kvhost gantt");
+    const bool peer = g_windowChart == WindowChart::Peer;
+    form.SetBounds(40, 40, peer ? 1600 : 900, peer ? 900 : g_windowChart == WindowChart::Styles ? 322 : 442);
+    TkvGant_ComBasic* gant = NewWindowChart(form);
     DemoEditing editing(form, *gant);
     std::printf(
         "Drag the scale to pan, Ctrl-drag it to zoom; drag the splitter; scroll with the bar or\n"
@@ -474,11 +503,16 @@ int ShowDemoWindow(const std::string& png) {
 } // namespace
 
 int GanttDemo(int argc, char** argv) {
-    // --grid only chooses what the window shows; the rest is the common set.
+    // --grid, --links and --peer only choose what the window shows; the rest is the common set.
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
-        if (i >= 2 && std::string(argv[i]) == "--grid")
-            g_gridWindow = true;
+        const std::string arg = argv[i];
+        if (i >= 2 && arg == "--grid")
+            g_windowChart = WindowChart::Grid;
+        else if (i >= 2 && arg == "--links")
+            g_windowChart = WindowChart::Links;
+        else if (i >= 2 && arg == "--peer")
+            g_windowChart = WindowChart::Peer;
         else
             rest.push_back(argv[i]);
     }

@@ -1,18 +1,24 @@
 #pragma once
-// kvhost gantt [--window [--grid] [--png FILE] | --png-dir DIR]: the Gantt chart.
-// A small building project in the tree, each task's bar where its dates fall,
-// the date scaler above and the scroll bar at the right; and a chart of the
-// nine item styles, each item with its texts, two of them selected.
+// kvhost gantt [--window [--grid | --links | --peer] [--png FILE] | --png-dir DIR]:
+// the Gantt chart. A small building project in the tree, each task's bar where
+// its dates fall, the date scaler above and the scroll bar at the right; a
+// chart of the nine item styles, each item with its texts, two of them
+// selected; and links of every style and start/finish option.
 //   --window      the styles chart in a window on the X display: drag the
 //                 scaler to pan, Ctrl-drag it to zoom, drag the splitter,
-//                 resize the window, scroll; move, copy, resize and re-row items
+//                 resize the window, scroll; move, copy, resize and re-row
+//                 items; link mode links two items
 //   --grid        the window shows the project beside its grid (columns Task,
 //                 Type, Start, End) instead
+//   --links       the window shows the links chart instead; hovering a link names it
+//   --peer        the window shows 100,000 grid rows instead, each item
+//                 linked to the next row's
 //   --png FILE    the window as it is first drawn, written to FILE; then ends
 //   --png-dir DIR the project drawn to DIR/gantt-tree.png, in grid mode (columns
 //                 Task, Type, Start, End) to DIR/gantt-grid.png, three crews
 //                 whose overlapping jobs take lanes to DIR/gantt-lanes.png, and
-//                 the styles chart to DIR/gantt-styles.png
+//                 the styles chart to DIR/gantt-styles.png, the links chart
+//                 to DIR/gantt-links.png
 // Without either, the window when $DISPLAY opens, else the pictures in out/.
 int GanttDemo(int argc, char** argv);
 

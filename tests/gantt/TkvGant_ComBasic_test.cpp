@@ -380,7 +380,7 @@ TEST_F(GantControlTest, HandlersReportInsertionValueChangesAndDeletion) {
     EXPECT_EQ(gant->GA()->InvalidateCount(), invalidations);
     gant->SetCurrentItem(item);
     auto* link = static_cast<TkvDataEntity_Link*>(gant->LinkList->Add());
-    link->LinkOwner = item;
+    link->SetLinkOwner(item);
     auto* otherLink = static_cast<TkvDataEntity_Link*>(gant->LinkList->Add());
     gant->RemoveTimeItem(item);
     EXPECT_EQ(gant->CurrentItem(), nullptr);
