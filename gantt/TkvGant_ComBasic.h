@@ -214,9 +214,6 @@ public:
     virtual void UserDrawTimeItem(TkvDataEntity_GantTime* Item, const TRect& Rect);
     // The links, drawn over the items and under the foreground hook.
     virtual void DrawLinks(TCanvas& Canvas);
-    // A screen paint has just wiped out any rubber-band outline of a drag,
-    // so the next move must not "erase" it by drawing it again.
-    virtual void DragOutlineErased() { ForgetDrawnOutline(); }
     // The texts' font: item font 2 or 3 for those indexes, else 1, scaled for printing.
     void SelectTimeItemFont(TkvTimeItemTextCollection* Collection, TCanvas* Canvas, int32_t FontIndex);
     bool IsDestroying() const { return m_destroying; }

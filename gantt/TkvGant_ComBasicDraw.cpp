@@ -72,7 +72,9 @@ void TkvGant_ComBasic::PaintGantArea(TObject*) {
         OnUserDrawForeground(this, TRect{0, 0, itsGA->Width(), itsGA->Height()}, &itsGA->DrawCanvas());
 
     itsGA->DrawCanvas().Pen().SetColor(clBlack);
-    if (!printing) DragOutlineErased();
+    // A screen paint has wiped out any rubber band of a drag, so the next
+    // move must not "erase" it by drawing it again.
+    if (!printing) ForgetDrawnOutline();
     m_scalerStartAtLastPaint = itsDateScaler->Start();
 }
 
