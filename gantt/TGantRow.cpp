@@ -144,7 +144,7 @@ void TGantRow::Detach() {
     CancelLaneUpdate();
     StopLaneWorker();
     if (DataLists) {
-        if (Gantt && Gantt->AllTimeItems) Gantt->AllTimeItems->RemoveLast(DataLists);
+        if (Gantt && Gantt->AllTimeItems) Gantt->AllTimeItems->RemoveSingle(DataLists);
         for (int i = DataLists->Count() - 1; i >= 0; --i) {
             TkvDataList* layer = DataLists->DataList(i);
             DataLists->Delete(i);

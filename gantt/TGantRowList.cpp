@@ -12,10 +12,13 @@ TGantRowList::~TGantRowList() = default;
 
 void TGantRowList::Detach() {
     m_shown.clear();
-    while (!m_rows.empty()) {
-        TGantRow* row = m_rows.back();
-        m_rows.pop_back();
-        row->DetachAndFree();
+    while (!m_slots.empty()) {
+        uintptr_t slot = m_slots.back();
+        m_slots.pop_back();
+        if (IsGone(slot))
+            --m_gone;
+        else
+            RowOf(slot)->DetachAndFree();
     }
     m_byTreeNode.clear();
     Gantt = nullptr;
@@ -23,7 +26,13 @@ void TGantRowList::Detach() {
 
 TGantRow* TGantRowList::GantRow(int Index) const {
     if (Index < 0 || Index >= Count()) return nullptr;
-    return m_rows[Index];
+    if (m_gone > 0) Squeeze();
+    return RowOf(m_slots[static_cast<size_t>(Index)]);
+}
+
+void TGantRowList::Squeeze() const {
+    std::erase_if(m_slots, [](uintptr_t slot) { return IsGone(slot); });
+    m_gone = 0;
 }
 
 TGantRow* TGantRowList::FindRowFromY(int theYCoord) const {
@@ -47,9 +56,9 @@ TGantRow* TGantRowList::FindRowFromGridNode(const TkvDataEntity_GridTreeNode* th
 }
 
 TGantRow* TGantRowList::FindRowFromTreeNodeDataEntityUserReference(IDispatch* theUserReference) const {
-    for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it) {
-        TGantRow* row = *it;
-        if (row->TreeNode && row->TreeNode->UserReference().Get() == theUserReference) return row;
+    for (auto it = m_slots.rbegin(); it != m_slots.rend(); ++it) {
+        TGantRow* row = RowOf(*it);
+        if (row && row->TreeNode && row->TreeNode->UserReference().Get() == theUserReference) return row;
     }
     return nullptr;
 }
@@ -60,7 +69,7 @@ TGantRow* TGantRowList::AddRowFor(TkvDataEntity_Tree* TreeNode, TkvDataEntity_Gr
                                            : Gantt->CreateRow(TreeNode, GridNode);
     if (!row) return nullptr;
     row->ListOrder = ++m_nextListOrder;
-    m_rows.push_back(row);
+    m_slots.push_back(reinterpret_cast<uintptr_t>(row));
     if (TreeNode && !m_byTreeNode.emplace(TreeNode, row).second) ++m_sharedTreeNodes;
     if (GridNode) GridNode->GantRow = row;
     if (Gantt->OnAfterAddGantRow) Gantt->OnAfterAddGantRow(this, row);
@@ -70,9 +79,19 @@ TGantRow* TGantRowList::AddRowFor(TkvDataEntity_Tree* TreeNode, TkvDataEntity_Gr
 void TGantRowList::Dispose(TGantRow* Row) {
     if (Gantt && Gantt->OnBeforeFreeGantRow) Gantt->OnBeforeFreeGantRow(this, Row);
     if (Gantt) Gantt->ForgetRow(Row);
-    // Rows leave mostly from the end (lists clear from their last item).
-    auto it = std::find(m_rows.rbegin(), m_rows.rend(), Row);
-    if (it != m_rows.rend()) m_rows.erase(std::next(it).base());
+    // Rows leave from anywhere (a host deletes its first nodes one by one,
+    // a list clears from its last): the slot is found by list order and
+    // marked, and the marks are squeezed out in one sweep later.
+    auto it = std::lower_bound(m_slots.begin(), m_slots.end(), Row->ListOrder,
+                               [](uintptr_t slot, uint64_t order) { return OrderOf(slot) < order; });
+    if (it != m_slots.end() && *it == reinterpret_cast<uintptr_t>(Row)) {
+        if (std::next(it) == m_slots.end()) {
+            m_slots.pop_back();
+        } else {
+            *it = (Row->ListOrder << 1) | 1;
+            if (++m_gone >= Count()) Squeeze();
+        }
+    }
     auto shown = std::find(m_shown.begin(), m_shown.end(), Row);
     if (shown != m_shown.end()) m_shown.erase(shown);
     Row->DetachAndFree();
@@ -85,12 +104,14 @@ void TGantRowList::RemoveRowFor(TkvDataEntity_Tree* TreeNode) {
     m_byTreeNode.erase(it);
     // Another row of the same node, should there be one, is found from now on.
     if (m_sharedTreeNodes > 0)
-        for (TGantRow* other : m_rows)
-            if (other != row && other->TreeNode == TreeNode) {
+        for (uintptr_t slot : m_slots) {
+            TGantRow* other = RowOf(slot);
+            if (other && other != row && other->TreeNode == TreeNode) {
                 m_byTreeNode.emplace(TreeNode, other);
                 --m_sharedTreeNodes;
                 break;
             }
+        }
     Dispose(row);
 }
 
@@ -112,16 +133,16 @@ void TGantRowList::UpdateRects(const std::vector<TGantRow*>& Shown) {
 }
 
 void TGantRowList::ForgetGridNodes() {
-    for (TGantRow* row : m_rows)
+    ForEachRow([](TGantRow* row) {
         if (row->GridNode) {
             if (row->GridNode->GantRow == row) row->GridNode->GantRow = nullptr;
             row->GridNode = nullptr;
         }
+    });
 }
 
 void TGantRowList::ForgetRects() {
-    for (TGantRow* row : m_rows)
-        row->Rect = {-1, -1, -1, -1};
+    ForEachRow([](TGantRow* row) { row->Rect = {-1, -1, -1, -1}; });
     m_shown.clear();
 }
 

@@ -3,6 +3,7 @@
 // rows side by side, of which only those of the shown kind are active.
 // A grid node carries its row itself; a tree node's row is a hash lookup;
 // finding the row at a height searches only the rows the last paint placed.
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -21,7 +22,7 @@ public:
     // Disposes of every row, the last first, and forgets the control.
     void Detach() override;
 
-    int Count() const { return static_cast<int>(m_rows.size()); }
+    int Count() const { return static_cast<int>(m_slots.size()) - m_gone; }
     // Nil outside 0..Count-1.
     TGantRow* GantRow(int Index) const;
     // The first row with Rect.Top < Y < Rect.Bottom: the edge lines belong to no row.
@@ -63,7 +64,23 @@ protected:
 private:
     void Dispose(TGantRow* Row);
 
-    std::vector<TGantRow*> m_rows; // owned: DetachAndFree
+    // A slot holds a row, or, once the row has gone, the row's list order
+    // shifted left and tagged in the low bit: the slots stay sorted by list
+    // order, so a row is found by a binary search and a removal from anywhere
+    // costs no shifting. The gone slots are squeezed out once they are as
+    // many as the rows, or when a row is asked for by index.
+    static bool IsGone(uintptr_t Slot) { return (Slot & 1) != 0; }
+    static TGantRow* RowOf(uintptr_t Slot) { return IsGone(Slot) ? nullptr : reinterpret_cast<TGantRow*>(Slot); }
+    static uint64_t OrderOf(uintptr_t Slot) { return IsGone(Slot) ? Slot >> 1 : RowOf(Slot)->ListOrder; }
+    void Squeeze() const;
+    // Calls Visit for every row still in the list, first to last.
+    template <class F> void ForEachRow(F&& Visit) const {
+        for (uintptr_t slot : m_slots)
+            if (!IsGone(slot)) Visit(RowOf(slot));
+    }
+
+    mutable std::vector<uintptr_t> m_slots; // the rows owned: DetachAndFree
+    mutable int m_gone = 0;
     std::unordered_map<const TkvDataEntity_Tree*, TGantRow*> m_byTreeNode;
     std::vector<TGantRow*> m_shown;
     // Rows made for a node that already had one: only then does a removal

@@ -227,6 +227,33 @@ void MeasureLinkAt(Workload& w) {
                      100000));
 }
 
+// Half the rows removed one by one from the front, as a host that drops its
+// oldest tasks first: in tree mode under parents of 200 children each, so
+// that the tree's own lists stay short and the row list's cost shows.
+void MeasureFrontRemoval(int rows) {
+    Workload w(false);
+    w.Build();
+    const int perParent = 200;
+    std::vector<TkvDataEntity_Tree*> children;
+    children.reserve(static_cast<size_t>(rows));
+    w.gant->BeginUpdate();
+    for (int i = 0; i < rows; i += perParent) {
+        TkvDataEntity_Tree* parent = w.gant->TreeView()->AddEntity(nullptr);
+        for (int j = 0; j < perParent && i + j < rows; ++j)
+            children.push_back(w.gant->TreeView()->AddEntity(parent));
+    }
+    w.gant->EndUpdate();
+    w.Paint();
+    const int before = w.gant->RowList->Count();
+    Clock::time_point t = Clock::now();
+    for (size_t i = 0; i < children.size() / 2; ++i)
+        w.gant->TreeView()->RemoveEntity(children[i]);
+    Headless::Pump();
+    Metric("remove_front_half_ms", Ms(t));
+    if (w.gant->RowList->Count() != before - static_cast<int>(children.size() / 2))
+        std::fprintf(stderr, "bench: the front removal left a wrong number of rows\n");
+}
+
 int RunSize(int rows, bool grid, int argc, char** argv) {
     g_prefix = grid ? "" : "tree_";
     Workload w(grid);
@@ -282,6 +309,7 @@ int RunSize(int rows, bool grid, int argc, char** argv) {
     Metric("remove_all_rows_ms", Ms(tr));
     if (w.gant->RowList->Count() != 0) std::fprintf(stderr, "bench: rows left after the removal\n");
     g_workload = nullptr;
+    if (rows <= 100000) MeasureFrontRemoval(rows);
     return 0;
 }
 

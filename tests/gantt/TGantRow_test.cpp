@@ -2,6 +2,8 @@
 // rectangles on screen, the drawing order and the finds.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/gantt/GantFixture.h"
 
 namespace kv::test {
@@ -145,6 +147,53 @@ TEST_F(GantRowTest, ARowTheHostHoldsAfterItLeftAnswersFromItsOwnFields) {
     EXPECT_FALSE(held->LaneUpdateQueued());
     EXPECT_EQ(gant->GA()->InvalidateCount(), before);
     EXPECT_THROW(held->AddLayer(), Exception);
+}
+
+// Rows leave from the front, the middle and the end, new ones arrive between
+// the removals, and the index answers are read both between removals and
+// after a run of them: the list must keep its rows in order of creation.
+TEST_F(GantRowTest, RowsLeavingFromAnywhereKeepTheOthersInOrder) {
+    std::vector<TkvDataEntity_Tree*> nodes;
+    for (int i = 0; i < 12; ++i)
+        nodes.push_back(Node());
+    std::vector<TGantRow*> expected;
+    for (TkvDataEntity_Tree* node : nodes)
+        expected.push_back(RowOf(node));
+    TGantRowList* rows = gant->RowList;
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(rows->Count(), static_cast<int>(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(rows->GantRow(static_cast<int>(i)), expected[i]) << "index " << i;
+        EXPECT_EQ(rows->GantRow(rows->Count()), nullptr);
+    };
+    auto remove = [&](size_t at) {
+        TGantRow* row = expected[at];
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+        gant->TreeView()->RemoveEntity(row->TreeNode);
+    };
+    remove(0);
+    remove(0);
+    remove(4);
+    check("after removals from the front and the middle");
+    remove(expected.size() - 1);
+    TkvDataEntity_Tree* late = Node();
+    expected.push_back(RowOf(late));
+    remove(1);
+    check("after a removal from the end and a new row");
+    // More gone than left: every slot of a gone row is swept out at once.
+    while (expected.size() > 2)
+        remove(expected.size() / 2);
+    check("after most rows left");
+    ComPtr<IDispatch> ref(gant->TreeView()->RootList()->Interface());
+    expected.front()->TreeNode->SetUserReference(ref);
+    EXPECT_EQ(rows->FindRowFromTreeNodeDataEntityUserReference(ref.Get()), expected.front());
+    remove(0);
+    remove(0);
+    check("after the last rows left");
+    TkvDataEntity_Tree* again = Node();
+    expected.push_back(RowOf(again));
+    check("after a row arrived in the emptied list");
 }
 
 } // namespace kv::test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "model/TkvDataList3lev.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/model/RecordingController.h"
@@ -156,6 +158,63 @@ TEST(ThreeLevel, AddAllowsDuplicatesAndIndexErrorsAreListErrors) {
     EXPECT_EQ(all->IndexOf(lists2), 0);
     all->DetachAndFree();
     lists2->DetachAndFree();
+}
+
+// Lists leave one by one from the front, the middle and the end, with nil
+// entries a host stored among them, lists added between the removals, and
+// every read by index and by search in between: the others keep their order.
+TEST(ThreeLevel, SingleRemovalsFromAnywhereKeepTheOrder) {
+    TkvDataList3lev* all = new TkvDataList3lev();
+    all->Init();
+    std::vector<TkvDataList2lev*> owned;
+    std::vector<TkvDataList2lev*> expected;
+    auto add = [&](bool nil) {
+        TkvDataList2lev* lists2 = nullptr;
+        if (!nil) {
+            lists2 = new TkvDataList2lev();
+            lists2->Init();
+            owned.push_back(lists2);
+        }
+        all->Add(lists2);
+        expected.push_back(lists2);
+    };
+    for (int i = 0; i < 14; ++i)
+        add(i % 5 == 4);
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(all->Count(), static_cast<int>(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(all->DataList2Lev(static_cast<int>(i)), expected[i]) << "index " << i;
+    };
+    auto remove = [&](size_t at) {
+        TkvDataList2lev* lists2 = expected[at];
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+        all->RemoveSingle(lists2);
+    };
+    remove(0);
+    remove(0);
+    remove(1);
+    EXPECT_EQ(all->Count(), 11);
+    remove(5);
+    remove(expected.size() - 1);
+    check("front, middle and end");
+    add(false);
+    remove(7);
+    remove(2);
+    EXPECT_EQ(all->IndexOf(expected[2]), 2);
+    remove(0);
+    check("after an addition and a search");
+    for (int i = 0; i < 3; ++i)
+        remove(expected.size() - 2);
+    check("backwards over the end");
+    all->RemoveSingle(owned.front()); // already gone: nothing happens
+    check("a list no longer there");
+    while (expected.size() > 1)
+        remove(expected[0] ? 0 : 1);
+    check("all but one");
+    all->DetachAndFree();
+    for (TkvDataList2lev* lists2 : owned)
+        lists2->DetachAndFree();
 }
 
 } // namespace
