@@ -34,9 +34,10 @@ template <class I> void GantRowAutomation<I>::Auto_SetUseSubCols(int32_t n) {
 template <class I> void GantRowAutomation<I>::Auto_DataListOnSubCol(int32_t layer, int32_t lane) {
     m_row.DataListOnSubCol(layer, lane);
 }
-template <class I> IDispatch* GantRowAutomation<I>::Auto_get_DataLists() {
-    // The layers' two-level list answers no automation interface of its own yet.
-    return nullptr;
+template <class I> IkvDataList2lev* GantRowAutomation<I>::Auto_get_DataLists() {
+    IkvDataList2lev* lists = m_row.DataLists ? m_row.DataLists->Interface() : nullptr;
+    if (lists) lists->AddRef();
+    return lists;
 }
 template <class I> IkvDataEntity* GantRowAutomation<I>::Auto_get_TreeNode() {
     IkvDataEntity* node = m_row.TreeNode ? m_row.TreeNode->Interface() : nullptr;

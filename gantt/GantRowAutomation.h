@@ -25,7 +25,7 @@ public:
 
     void Auto_SetUseSubCols(int32_t theNumOfSubCols);
     void Auto_DataListOnSubCol(int32_t theDataListIndex, int32_t theSubColIndex);
-    IDispatch* Auto_get_DataLists();
+    IkvDataList2lev* Auto_get_DataLists();
     IkvDataEntity* Auto_get_TreeNode();
     VARIANT_BOOL Auto_get_Visible();
     int32_t Auto_get_DrawLayerStart();

@@ -15,6 +15,7 @@ TGantRow::TGantRow(TGantRowList* RowList, TkvDataEntity_GridTreeNode* GridNode, 
     : TreeNode(TreeNode), GridNode(GridNode), RowList(RowList), Gantt(RowList ? RowList->Gantt : nullptr) {
     DataLists = Gantt ? Gantt->CreateTwoLevelList() : new TkvDataList2lev(); // freed through DetachAndFree
     DataLists->Init();
+    DataLists->FixedLists = true;
     DataLists->OnNeedDataList = [this](TkvDataList2lev*, int Index, bool& Supplied) {
         Layer(Index);
         Supplied = true;

@@ -54,6 +54,7 @@ enum TTimeStyle : uint8_t { tsNormal, tsSpan, tsUser, tsLine, tsLineWEnd, tsWave
 
 class TkvDataEntity_GantTime : public TkvDataEntity {
 public:
+    bool AnswersSelectionSearch() const override { return true; }
     TkvDataEntity_GantTime() = default;
 
     // The item's newest interface, without a reference added.

@@ -16,6 +16,7 @@ class TkvDataList_GridTree;
 
 class TkvDataEntity_GridTreeNode : public TkvDataEntity {
 public:
+    bool AnswersSelectionSearch() const override { return true; }
     TkvDataEntity_GridTreeNode() = default;
     void SetOwner(TkvDataList* List) override;
     // Takes the node's row out of the axis and lets its children go before

@@ -46,6 +46,9 @@ public:
     // Called once by the list that creates the entity; subclasses initialise
     // themselves here.
     virtual void SetOwner(TkvDataList* List);
+    // Whether a two-level list's automation search for the selected entity
+    // hands this entity out: tree nodes and time items say yes.
+    virtual bool AnswersSelectionSearch() const { return false; }
 
     // The position in the owning list; an error for a detached entity.
     int GetIndex();

@@ -3,11 +3,41 @@
 #include <algorithm>
 #include <string>
 
+#include "model/DataList2levAutomation.h"
+#include "model/ExposableIdentity.h"
 #include "model/TDataListTrav.h"
 #include "model/TkvDataList.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kv {
+
+struct TkvDataList2lev::Automation {
+    explicit Automation(TkvDataList2lev& Lists) : identity(Lists), automation(Lists) {}
+    ExposableIdentity identity;
+    DataList2levAutomation automation;
+};
+
+TkvDataList2lev::TkvDataList2lev() = default;
+TkvDataList2lev::~TkvDataList2lev() = default;
+
+TkvDataList2lev::Automation& TkvDataList2lev::Automated() {
+    if (!m_automation) m_automation = std::make_unique<Automation>(*this);
+    return *m_automation;
+}
+
+IkvDataList2lev* TkvDataList2lev::Interface() {
+    return &Automated().automation;
+}
+
+IUnknown* TkvDataList2lev::Identity() {
+    return static_cast<IkvDataList2lev*>(&Automated().automation);
+}
+
+void* TkvDataList2lev::FindInterface(REFIID iid) {
+    Automation& a = Automated();
+    if (iid == IkvDataList2lev::Iid || iid == IDispatch::Iid) return static_cast<IkvDataList2lev*>(&a.automation);
+    return a.identity.Find(iid);
+}
 
 void TkvDataList2lev::Detach() {
     m_entries.clear();

@@ -3,10 +3,11 @@
 // tree's levels, a Gantt row's layers. It does not own its lists and reports
 // nothing itself; every change still reports through the entity's own list.
 #include <functional>
+#include <memory>
 #include <vector>
 
-#include "model/ExposableIdentity.h"
 #include "model/TkvExposable.h"
+#include "typelib/kvMorvaxControl.h"
 
 namespace kv {
 
@@ -19,7 +20,7 @@ public:
     // at Index exists (it may add lists to Lists).
     using TNeedDataList = std::function<void(TkvDataList2lev* Lists, int Index, bool& Supplied)>;
 
-    TkvDataList2lev() = default;
+    TkvDataList2lev();
 
     // Empties Entries; the lists themselves belong to others.
     void Detach() override;
@@ -53,17 +54,25 @@ public:
     void SelectPrev();
 
     TNeedDataList OnNeedDataList;
+    // Set by an owner that keeps its lists itself (a Gantt row its layers):
+    // a host can then read them but add, replace or remove none.
+    bool FixedLists = false;
 
-    IUnknown* Identity() override { return &m_identity; }
+    // The list's interface, without a reference added.
+    IkvDataList2lev* Interface();
+    IUnknown* Identity() override;
 
 protected:
-    ~TkvDataList2lev() override = default;
-    void* FindInterface(REFIID iid) override { return m_identity.Find(iid); }
+    ~TkvDataList2lev() override;
+    void* FindInterface(REFIID iid) override;
 
 private:
     // Not owning.
     std::vector<TkvDataList*> m_entries;
-    ExposableIdentity m_identity{*this};
+    // Made when a host first asks for the list: a chart holds one per row.
+    struct Automation;
+    Automation& Automated();
+    std::unique_ptr<Automation> m_automation;
 };
 
 } // namespace kv

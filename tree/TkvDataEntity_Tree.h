@@ -15,6 +15,7 @@ class TkvTree_ComBasic;
 
 class TkvDataEntity_Tree : public TkvDataEntity {
 public:
+    bool AnswersSelectionSearch() const override { return true; }
     TkvDataEntity_Tree() = default;
 
     void Detach() override;

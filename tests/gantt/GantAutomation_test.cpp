@@ -2,6 +2,8 @@
 // calls them.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/com/Dispatch.h"
 #include "platform/com/OleException.h"
 #include "tests/gantt/GantFixture.h"
@@ -162,6 +164,94 @@ TEST_F(GantAutomationTest, TheRowListsFindsAndItsIndexOutsideTheRows) {
         same(rows.Call("FindRowFromTreeNodeDataEntityUserReference", {Variant(ref.Get())}), RowOf(b)));
     EXPECT_TRUE(same(rows.Call("FindRowFromY", {int32_t{20}}), RowOf(b)));
     EXPECT_EQ(rows.Call("FindRowFromY", {int32_t{18}}).ToDispatch().Get(), nullptr);
+}
+
+// The row's layers as one two-level list: every row interface hands out the
+// same object, layers appear on demand, the searches walk every layer in
+// order, the selection moves across layers, and the host can neither swap nor
+// drop a layer: the row frees its layers itself when it goes.
+TEST_F(GantAutomationTest, DataListsAnswersTheRowsLayersByName) {
+    TkvDataEntity_Tree* node = Node();
+    TkvDataEntity_GantTime* first = Item(node, 1, 2, 0);
+    TkvDataEntity_GantTime* second = Item(node, 3, 4, 2);
+    TGantRow* row = RowOf(node);
+    ComPtr<IDispatch> object = Facet<IkvGantRow3>(row).Get("DataLists").ToDispatch();
+    ASSERT_TRUE(object);
+    for (Dispatch older : {Facet<IkvGantRow2>(row), Facet<IGantRow>(row)}) {
+        ComPtr<IUnknown> a, b;
+        ASSERT_EQ(older.Get("DataLists").ToDispatch()->QueryInterface(IUnknown::Iid, a.OutVoid()), S_OK);
+        ASSERT_EQ(object->QueryInterface(IUnknown::Iid, b.OutVoid()), S_OK);
+        EXPECT_EQ(a.Get(), b.Get());
+    }
+    Dispatch lists(object);
+    auto at = [](int index) { return std::vector<Variant>{Variant(int32_t{index})}; };
+    auto layer = [&](int index) { return lists.Get("DataList", at(index)).ToDispatch(); };
+    // The same object, compared by identity.
+    auto is = [](const Variant& got, TkvDataEntity* entity) {
+        ComPtr<IDispatch> object = got.ToDispatch();
+        if (!object || !entity) return !object && !entity;
+        ComPtr<IUnknown> identity;
+        object->QueryInterface(IUnknown::Iid, identity.OutVoid());
+        return identity.Get() == entity->Identity();
+    };
+
+    EXPECT_EQ(lists.Call("Count").ToInt(), 3);
+    EXPECT_TRUE(is(Dispatch(layer(0)).Get("Items", at(0)), first));
+    EXPECT_EQ(Dispatch(layer(1)).Call("Count").ToInt(), 0);
+    EXPECT_EQ(lists.Call("IndexOf", {Variant(layer(2).Get())}).ToInt(), 2);
+    EXPECT_EQ(lists.Call("IndexOf", {Variant(static_cast<IDispatch*>(gant->TreeView()->RootList()->Interface()))})
+                  .ToInt(),
+              -1);
+    // A layer asked for beyond the last is made, with those before it.
+    EXPECT_EQ(Dispatch(layer(4)).Call("Count").ToInt(), 0);
+    EXPECT_EQ(row->LayerCount(), 5);
+    EXPECT_THROW(layer(-1), EOleException);
+    EXPECT_THROW(layer(TGantRow::MaxLayer + 1), EOleException);
+    EXPECT_EQ(row->LayerCount(), 5);
+
+    // Searches over all layers, first in layer order; an Empty reference never matches.
+    // The host's object as IDispatch hands it over.
+    ComPtr<IDispatch> ref;
+    ASSERT_EQ(gant->TreeView()->RootList()->Identity()->QueryInterface(IDispatch::Iid, ref.OutVoid()), S_OK);
+    first->SetUserIntegerReference(7);
+    second->SetUserIntegerReference(7);
+    second->SetUserVariantReference(Variant("5"));
+    second->SetUserReference(ref);
+    EXPECT_TRUE(is(lists.Call("FindFromUserIntegerReference", {Variant(int32_t{7})}), first));
+    EXPECT_TRUE(is(lists.Call("FindFromUserIntegerReference", {Variant(int32_t{8})}), nullptr));
+    EXPECT_TRUE(is(lists.Call("FindFromUserVariantReference", {Variant(int32_t{5})}), second));
+    EXPECT_TRUE(is(lists.Call("FindFromUserVariantReference", {Variant()}), nullptr));
+    EXPECT_TRUE(is(lists.Call("FindFromUserReference", {Variant(ref.Get())}), second));
+
+    // The selection across layers.
+    EXPECT_TRUE(is(lists.Call("FindSelected"), nullptr));
+    lists.Call("SelectDataEntity", {Variant(static_cast<IDispatch*>(first->Interface()))});
+    EXPECT_TRUE(is(lists.Call("FindSelected"), first));
+    lists.Call("SelectNext");
+    EXPECT_FALSE(first->Selected());
+    EXPECT_TRUE(is(lists.Call("FindSelected"), second));
+    lists.Call("SelectPrev");
+    EXPECT_TRUE(is(lists.Call("FindSelected"), first));
+    lists.Call("ClearSelections");
+    EXPECT_FALSE(first->Selected() || second->Selected());
+
+    // The layers stay the row's.
+    Variant foreign(static_cast<IDispatch*>(gant->TreeView()->RootList()->Interface()));
+    Variant own(layer(0).Get());
+    EXPECT_THROW(lists.Call("Add", {foreign}), EOleException);
+    EXPECT_THROW(lists.Put("DataList", foreign, at(0)), EOleException);
+    EXPECT_THROW(lists.Call("Remove", {own}), EOleException);
+    EXPECT_THROW(lists.Call("Delete", {Variant(int32_t{0})}), EOleException);
+    EXPECT_THROW(lists.Call("Clear"), EOleException);
+    EXPECT_THROW(lists.Call("Add", {Variant(static_cast<IDispatch*>(first->Interface()))}), EOleException);
+    EXPECT_EQ(row->LayerCount(), 5);
+    EXPECT_EQ(row->Layer(0)->GetItem(0), first);
+
+    // Held past its row: empty, and its members fail or answer nothing.
+    gant->TreeView()->RemoveEntity(node);
+    EXPECT_EQ(lists.Call("Count").ToInt(), 0);
+    EXPECT_THROW(layer(0), EOleException);
+    EXPECT_TRUE(is(lists.Call("FindFromUserIntegerReference", {Variant(int32_t{7})}), nullptr));
 }
 
 } // namespace kv::test

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "model/TkvDataList3lev.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/OleException.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/model/RecordingController.h"
 
@@ -140,6 +142,35 @@ TEST_F(TwoLevelTest, ClearSelectionsReachesEveryItemOfAVirtualList) {
     rec.Reset();
     lists2->ClearSelections();
     EXPECT_EQ(rec.Only("VirtualLoad").size(), 30u);
+}
+
+// A two-level list whose owner lets the host change it: lists go in, are
+// replaced and go out by name; a plain entity is selected but never handed
+// out by FindSelected; an object of the wrong class is refused.
+TEST_F(TwoLevelTest, ByNameAHostChangesTheListsAndSearchesThem) {
+    Build({2, 0, 1});
+    Dispatch host(ComPtr<IDispatch>(lists2->Interface()));
+    auto list = [&](size_t i) { return Variant(static_cast<IDispatch*>((*lists[i])->Interface())); };
+    EXPECT_EQ(host.Call("Count").ToInt(), 3);
+    host.Call("Remove", {list(1)});
+    EXPECT_EQ(host.Call("IndexOf", {list(2)}).ToInt(), 1);
+    host.Put("DataList", list(1), {Variant(int32_t{0})});
+    EXPECT_EQ(lists2->DataList(0), lists[1]->Get());
+    host.Call("Add", {list(0)});
+    host.Call("Add", {list(0)}); // already there
+    EXPECT_EQ(host.Call("Count").ToInt(), 3);
+    Dispatch third(host.Get("DataList", {Variant(int32_t{2})}).ToDispatch());
+    EXPECT_EQ(third.Call("Count").ToInt(), 2);
+    // Numbers 0 and 1 are in list 0, number 2 in list 2: list 2 stands first now.
+    Dispatch found(host.Call("FindFromUserIntegerReference", {Variant(int32_t{2})}).ToDispatch());
+    EXPECT_EQ(found.Get("UserIntegerReference").ToInt(), 2);
+    Entity(1)->SetSelected(true);
+    EXPECT_TRUE(host.Call("FindSelected").IsEmpty() || !host.Call("FindSelected").ToDispatch());
+    EXPECT_THROW(host.Call("Add", {Variant(static_cast<IDispatch*>(Entity(0)->Interface()))}), EOleException);
+    EXPECT_THROW(host.Get("DataList", {Variant(int32_t{3})}), EOleException);
+    host.Call("Delete", {Variant(int32_t{0})});
+    host.Call("Clear");
+    EXPECT_EQ(lists2->Count(), 0);
 }
 
 TEST(ThreeLevel, AddAllowsDuplicatesAndIndexErrorsAreListErrors) {
