@@ -22,7 +22,7 @@ std::atomic<int64_t> g_totalPass{0};
 } // namespace
 
 TGantLaneScheduler::TGantLaneScheduler(TkvGant_ComBasic* Gantt)
-    : m_gantt(Gantt), m_queued(&TGantRow::m_laneQueueLink), m_waiting(&TGantRow::m_laneWaitLink) {}
+    : m_gantt(Gantt), m_queued(&TGantRowLinks::Queued), m_waiting(&TGantRowLinks::Waiting) {}
 
 TGantLaneScheduler::~TGantLaneScheduler() {
     TDoLater::Cancel(TDoLaterHandler(this, &TGantLaneScheduler::Pass));

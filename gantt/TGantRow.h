@@ -144,6 +144,7 @@ protected:
 
 private:
     friend class TGantLaneScheduler;
+    friend class TGantRowChain;
     void CancelLaneUpdate();
     // In grid mode, gives the row's grid row the height its lanes need.
     void ApplyGridRowHeight(int32_t Lanes);
@@ -152,8 +153,8 @@ private:
     bool m_collisionDetect = false;
     bool m_detaching = false;
     TLaneJob* m_laneJob = nullptr; // released, never freed, here
-    TGantRowLink m_laneQueueLink; // queued for ComputeLanes
-    TGantRowLink m_laneWaitLink;  // waiting for a worker
+    // Queued for ComputeLanes, waiting for a worker: made on first joining.
+    std::unique_ptr<TGantRowLinks> m_chainLinks;
     // Made when a host first asks for the row: most rows are never handed out.
     struct Automation;
     Automation& Automated();

@@ -8,11 +8,30 @@
 
 namespace kv {
 
+TkvDataEntity::~TkvDataEntity() = default;
+
+DataEntityAutomation& TkvDataEntity::Automated() {
+    if (!m_automation) m_automation = std::make_unique<DataEntityAutomation>(*this);
+    return *m_automation;
+}
+
 void* TkvDataEntity::FindInterface(REFIID iid) {
-    if (iid == IkvDataEntity::Iid || iid == IDispatch::Iid) return static_cast<IkvDataEntity*>(&m_automation);
-    if (iid == IDataObject::Iid) return static_cast<IDataObject*>(&m_automation);
-    if (iid == IkvExposable::Iid) return static_cast<IkvExposable*>(&m_automation);
+    if (iid == IkvDataEntity::Iid || iid == IDispatch::Iid) return static_cast<IkvDataEntity*>(&Automated());
+    if (iid == IDataObject::Iid) return static_cast<IDataObject*>(&Automated());
+    if (iid == IkvExposable::Iid) return static_cast<IkvExposable*>(&Automated());
     return nullptr;
+}
+
+const TUserVariant& TkvDataEntity::UserVariantReference() const {
+    static const TUserVariant empty;
+    return m_userVariantReference ? *m_userVariantReference : empty;
+}
+
+void TkvDataEntity::SetUserVariantReference(const TUserVariant& Value) {
+    if (m_userVariantReference)
+        *m_userVariantReference = Value;
+    else if (!Value.IsEmpty())
+        m_userVariantReference = std::make_unique<TUserVariant>(Value);
 }
 
 TkvListController* TkvDataEntity::Controller() const {

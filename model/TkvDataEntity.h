@@ -3,6 +3,7 @@
 // derives from it; the list creates its entities and reports every change of
 // them through its controller.
 #include <cstdint>
+#include <memory>
 
 #include "model/DataEntityAutomation.h"
 #include "model/TkvExposable.h"
@@ -77,15 +78,16 @@ public:
     void SetUserReference(TUserReference Obj);
     int32_t UserIntegerReference() const { return m_userIntegerReference; }
     void SetUserIntegerReference(int32_t Value) { m_userIntegerReference = Value; }
-    const TUserVariant& UserVariantReference() const { return m_userVariantReference; }
-    void SetUserVariantReference(const TUserVariant& Value) { m_userVariantReference = Value; }
+    // Empty until a value is set.
+    const TUserVariant& UserVariantReference() const;
+    void SetUserVariantReference(const TUserVariant& Value);
 
     // The entity's interface, without a reference added.
-    IkvDataEntity* Interface() { return &m_automation; }
-    IUnknown* Identity() override { return static_cast<IkvDataEntity*>(&m_automation); }
+    IkvDataEntity* Interface() { return &Automated(); }
+    IUnknown* Identity() override { return static_cast<IkvDataEntity*>(&Automated()); }
 
 protected:
-    ~TkvDataEntity() override = default;
+    ~TkvDataEntity() override;
     void* FindInterface(REFIID iid) override;
     // The controller of the owning list; nil when detached or when the list
     // has been let go by its control.
@@ -102,8 +104,11 @@ private:
     int32_t m_index{0};
     TkvDataList* m_owningDataList{nullptr};
     TUserReference m_userReference;
-    TUserVariant m_userVariantReference;
-    DataEntityAutomation m_automation{*this};
+    // Both made on first use: every row of a chart holds entities, and few
+    // carry a variant or are ever handed to a host.
+    std::unique_ptr<TUserVariant> m_userVariantReference;
+    DataEntityAutomation& Automated();
+    std::unique_ptr<DataEntityAutomation> m_automation;
 };
 
 } // namespace kv

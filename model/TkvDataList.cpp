@@ -43,10 +43,15 @@ void MergeSort(std::vector<TkvDataEntity*>& items, std::vector<TkvDataEntity*>& 
 
 } // namespace
 
+DataListAutomation& TkvDataList::Automated() {
+    if (!m_automation) m_automation = std::make_unique<DataListAutomation>(*this);
+    return *m_automation;
+}
+
 void* TkvDataList::FindInterface(REFIID iid) {
-    if (iid == IkvDataList2::Iid || iid == IDispatch::Iid) return static_cast<IkvDataList2*>(&m_automation);
-    if (iid == IkvDataList::Iid) return static_cast<IkvDataList*>(&m_automation);
-    if (iid == IkvExposable::Iid) return static_cast<IkvExposable*>(&m_automation);
+    if (iid == IkvDataList2::Iid || iid == IDispatch::Iid) return static_cast<IkvDataList2*>(&Automated());
+    if (iid == IkvDataList::Iid) return static_cast<IkvDataList*>(&Automated());
+    if (iid == IkvExposable::Iid) return static_cast<IkvExposable*>(&Automated());
     return nullptr;
 }
 

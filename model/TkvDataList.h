@@ -6,6 +6,7 @@
 // window would grow beyond 501 entities the list asks its controller which
 // entities at the window's ends it may release.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/DataListAutomation.h"
@@ -72,9 +73,9 @@ public:
     int WindowSize() const { return static_cast<int>(m_window.size()); }
 
     // The list's interfaces, without a reference added.
-    IkvDataList* Interface() { return &m_automation; }
-    IkvDataList2* Interface2() { return &m_automation; }
-    IUnknown* Identity() override { return static_cast<IkvDataList2*>(&m_automation); }
+    IkvDataList* Interface() { return &Automated(); }
+    IkvDataList2* Interface2() { return &Automated(); }
+    IUnknown* Identity() override { return static_cast<IkvDataList2*>(&Automated()); }
 
 protected:
     ~TkvDataList() override;
@@ -112,7 +113,9 @@ private:
     // Counts every change of the window, so that a sort notices a handler
     // that changed the list under it.
     uint64_t m_changeCount{0};
-    DataListAutomation m_automation{*this};
+    // Made when a host first asks: a chart holds a layer list per row.
+    DataListAutomation& Automated();
+    std::unique_ptr<DataListAutomation> m_automation;
 };
 
 } // namespace kv

@@ -16,6 +16,11 @@ class TkvDataList;
 
 class TkvDataList2lev : public TkvExposable {
 public:
+    // Set by an owner that keeps its lists itself (a Gantt row its layers):
+    // a host can then read them but add, replace or remove none. (First, so
+    // that it takes no room of its own: a chart holds one such list per row.)
+    bool FixedLists = false;
+
     // Asked for a list that does not exist yet; sets Supplied once the list
     // at Index exists (it may add lists to Lists).
     using TNeedDataList = std::function<void(TkvDataList2lev* Lists, int Index, bool& Supplied)>;
@@ -54,10 +59,6 @@ public:
     void SelectPrev();
 
     TNeedDataList OnNeedDataList;
-    // Set by an owner that keeps its lists itself (a Gantt row its layers):
-    // a host can then read them but add, replace or remove none.
-    bool FixedLists = false;
-
     // The list's interface, without a reference added.
     IkvDataList2lev* Interface();
     IUnknown* Identity() override;

@@ -309,7 +309,9 @@ int RunSize(int rows, bool grid, int argc, char** argv) {
     Metric("remove_all_rows_ms", Ms(tr));
     if (w.gant->RowList->Count() != 0) std::fprintf(stderr, "bench: rows left after the removal\n");
     g_workload = nullptr;
-    if (rows <= 100000) MeasureFrontRemoval(rows);
+    // In the tree process only: its rows cost less than the tree workload's,
+    // so the process's peak stays the workload's.
+    if (!grid && rows <= 100000) MeasureFrontRemoval(rows);
     return 0;
 }
 
