@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gantt/TkvGant_ComBasic.h"
+#include "grid/TkvGridTree.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kv {
@@ -48,6 +49,8 @@ TRect TkvGant_ComBasic::ItemRect(TkvDataEntity_GantTime* Item) {
 
 void TkvGant_ComBasic::GridTreeChange(int Code, TkvDataEntity_GridTreeNode* Node) {
     if (m_destroying) return;
+    // Only a change of the selection or of what shows leaves the nodes' order.
+    if (Code != gtcSelection && Code != gtcVisible) m_linkSpans.Invalidate();
     if (Node) {
         if (Code == 0 || Code == 6) {
             if (!RowList->FindRowFromGridNode(Node)) RowList->AddRowFor(nullptr, Node);

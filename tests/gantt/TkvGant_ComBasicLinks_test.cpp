@@ -215,7 +215,7 @@ TEST_F(GantLinksTest, ANewLinkHasNoEndsAndTheControlsDefaults) {
     EXPECT_EQ(link->LinkOwner(), nullptr);
     EXPECT_EQ(link->LinkedTo(), nullptr);
     EXPECT_EQ(link->StartFinishOption, tlsfNormal);
-    EXPECT_EQ(link->LinkStyle, tlsMSProject);
+    EXPECT_EQ(link->LinkStyle(), tlsMSProject);
     EXPECT_EQ(link->LinkColor, 0x123456);
     EXPECT_EQ(link->PenWidth, 2);
     // Adding, changing and deleting links repaints nothing.
@@ -412,7 +412,7 @@ TEST_F(GantLinksTest, MembersByNameRefuseWhatTheyCannotStore) {
     EXPECT_EQ(message("LinkStyle", Variant(int32_t{3})), "LinkStyle 3 is not a link style");
     EXPECT_EQ(message("LinkOwner", Variant(static_cast<IDispatch*>(link->LinkInterface()))), "Type mismatch");
     EXPECT_EQ(link->StartFinishOption, tlsfNormal);
-    EXPECT_EQ(link->LinkStyle, tlsMSProject);
+    EXPECT_EQ(link->LinkStyle(), tlsMSProject);
     EXPECT_EQ(link->LinkOwner(), x);
 
     // An item of another chart is refused.
@@ -444,8 +444,8 @@ TEST_F(GantLinksTest, UserDrawnLinksGoToTheHandlerWhichMayDeleteWhatIsDrawn) {
     TkvDataEntity_GantTime* y = Item(b, 6, 8);
     TkvDataEntity_GantTime* z = Item(c, 9, 12);
     TkvDataEntity_Link* first = Link(x, y);
-    first->LinkStyle = tlsUserDraw;
-    Link(y, z)->LinkStyle = tlsUserDraw;
+    first->SetLinkStyle(tlsUserDraw);
+    Link(y, z)->SetLinkStyle(tlsUserDraw);
     Paint();
     EXPECT_TRUE(Drawn().empty()) << "no handler, nothing drawn";
 
