@@ -29,9 +29,10 @@ void TLinkSpanIndex::Clear() {
 void TLinkSpanIndex::Query(int32_t First, int32_t Last, std::vector<TkvDataEntity_Link*>& Found) const {
     if (First > Last) return;
     // Only spans that start by Last can meet the range.
-    const size_t end = static_cast<size_t>(
-        std::upper_bound(m_spans.begin(), m_spans.end(), Last, [](int32_t v, const TSpan& s) { return v < s.Lo; }) -
-        m_spans.begin());
+    const size_t end =
+        static_cast<size_t>(std::upper_bound(m_spans.begin(), m_spans.end(), Last,
+                                             [](int32_t v, const TSpan& s) { return v < s.Lo; }) -
+                            m_spans.begin());
     for (size_t block = 0; block * BlockSize < end; ++block) {
         if (m_blockHi[block] < First) continue;
         const size_t stop = std::min(end, (block + 1) * BlockSize);

@@ -19,8 +19,8 @@ class TkvDataEntity_Link;
 class TLinkSpanIndex {
 public:
     struct TSpan {
-        int32_t Lo = 0; // the earlier end's place in the tree's order
-        int32_t Hi = 0; // the later end's
+        int32_t Lo = 0;                     // the earlier end's place in the tree's order
+        int32_t Hi = 0;                     // the later end's
         TkvDataEntity_Link* Link = nullptr; // not owned
     };
     TLinkSpanIndex() = default;
@@ -33,7 +33,8 @@ public:
     void Invalidate() { m_built = false; }
     // Takes the spans, in any order, and the nodes in the tree's order (a
     // node's place is its index there); lets go of what it held before.
-    void Assign(std::vector<TSpan> Spans, std::vector<TkvDataEntity_GridTreeNode*> Nodes, uint64_t LinkChanges);
+    void Assign(std::vector<TSpan> Spans, std::vector<TkvDataEntity_GridTreeNode*> Nodes,
+                uint64_t LinkChanges);
     // Lets go of everything, memory included.
     void Clear();
 

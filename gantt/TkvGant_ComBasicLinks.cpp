@@ -51,11 +51,13 @@ bool PrecedesInTree(TkvDataEntity_GridTreeNode* A, TkvDataEntity_GridTreeNode* B
 }
 
 // The index of Node among Nodes, which stand in pre-order; -1 when absent.
-int32_t PlaceInTreeOrder(const std::vector<TkvDataEntity_GridTreeNode*>& Nodes, TkvDataEntity_GridTreeNode* Node) {
+int32_t PlaceInTreeOrder(const std::vector<TkvDataEntity_GridTreeNode*>& Nodes,
+                         TkvDataEntity_GridTreeNode* Node) {
     std::vector<int> path, other;
     if (!TreePath(Node, path)) return -1;
     auto it = std::lower_bound(Nodes.begin(), Nodes.end(), Node, [&](TkvDataEntity_GridTreeNode* n, auto*) {
-        return TreePath(n, other) && std::lexicographical_compare(other.begin(), other.end(), path.begin(), path.end());
+        return TreePath(n, other) &&
+               std::lexicographical_compare(other.begin(), other.end(), path.begin(), path.end());
     });
     return it != Nodes.end() && *it == Node ? static_cast<int32_t>(it - Nodes.begin()) : -1;
 }

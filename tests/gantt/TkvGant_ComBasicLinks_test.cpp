@@ -624,7 +624,8 @@ TEST_F(GantGridLinksTest, TheIndexedPaintShowsWhatAWalkOverEveryLinkShows) {
     std::ostringstream calls;
     gant->OnUserDrawLinks = TOnUserDrawLinks::Closure(
         [&](TkvGant_ComBasic*, TkvDataEntity_Link* link, TCanvas*, TPoint start, TPoint stop) {
-            calls << link->LinkColor << ' ' << start.X << ',' << start.Y << ' ' << stop.X << ',' << stop.Y << '\n';
+            calls << link->LinkColor << ' ' << start.X << ',' << start.Y << ' ' << stop.X << ',' << stop.Y
+                  << '\n';
         });
     // The lines and the handler's calls of one screen paint of the links.
     auto paintLinks = [&](bool walkAll) {
@@ -685,8 +686,8 @@ TEST_F(GantGridLinksTest, TheIndexedPaintShowsWhatAWalkOverEveryLinkShows) {
             break;
         }
         case 5: {
-            auto* link = static_cast<TkvDataEntity_Link*>(
-                gant->LinkList->GetItem(static_cast<int>(below(static_cast<size_t>(gant->LinkList->Count())))));
+            auto* link = static_cast<TkvDataEntity_Link*>(gant->LinkList->GetItem(
+                static_cast<int>(below(static_cast<size_t>(gant->LinkList->Count())))));
             link->SetLinkedTo(items[below(items.size())]);
             link->SetLinkStyle(styles[below(3)]);
             what = "change a link's target and style";
