@@ -5,7 +5,7 @@
 namespace kv {
 
 void TLinkSpanIndex::Assign(std::vector<TSpan> Spans, std::vector<TkvDataEntity_GridTreeNode*> Nodes,
-                            uint64_t LinkChanges) {
+                            uint64_t LinkChanges, const void* Tree) {
     // Links are mostly made in list order between rows in order, so the
     // spans often come sorted already.
     const auto byLo = [](const TSpan& a, const TSpan& b) { return a.Lo < b.Lo; };
@@ -16,18 +16,11 @@ void TLinkSpanIndex::Assign(std::vector<TSpan> Spans, std::vector<TkvDataEntity_
     for (size_t i = 0; i < m_spans.size(); ++i)
         m_blockHi[i / BlockSize] = std::max(m_blockHi[i / BlockSize], m_spans[i].Hi);
     m_linkChanges = LinkChanges;
+    m_tree = Tree;
     m_built = true;
 }
 
-void TLinkSpanIndex::Clear() {
-    std::vector<TSpan>().swap(m_spans);
-    std::vector<int32_t>().swap(m_blockHi);
-    std::vector<TkvDataEntity_GridTreeNode*>().swap(m_nodes);
-    m_built = false;
-}
-
 void TLinkSpanIndex::Query(int32_t First, int32_t Last, std::vector<TkvDataEntity_Link*>& Found) const {
-    if (First > Last) return;
     // Only spans that start by Last can meet the range.
     const size_t end =
         static_cast<size_t>(std::upper_bound(m_spans.begin(), m_spans.end(), Last,

@@ -27,20 +27,22 @@ public:
     TLinkSpanIndex(const TLinkSpanIndex&) = delete;
     TLinkSpanIndex& operator=(const TLinkSpanIndex&) = delete;
 
-    // Whether the index was built since the last Invalidate and at the given
-    // count of link changes.
-    bool Current(uint64_t LinkChanges) const { return m_built && m_linkChanges == LinkChanges; }
+    // Whether the index was built since the last Invalidate, at the given
+    // count of link changes and from the nodes of that tree.
+    bool Current(uint64_t LinkChanges, const void* Tree) const {
+        return m_built && m_linkChanges == LinkChanges && m_tree == Tree;
+    }
     void Invalidate() { m_built = false; }
     // Takes the spans, in any order, and the nodes in the tree's order (a
     // node's place is its index there); lets go of what it held before.
     void Assign(std::vector<TSpan> Spans, std::vector<TkvDataEntity_GridTreeNode*> Nodes,
-                uint64_t LinkChanges);
-    // Lets go of everything, memory included.
-    void Clear();
+                uint64_t LinkChanges, const void* Tree);
 
     // The nodes in the tree's order, as of the last build.
     const std::vector<TkvDataEntity_GridTreeNode*>& Nodes() const { return m_nodes; }
-    // Appends the links whose span meets First..Last, in no particular order.
+    // Appends the links whose span meets First..Last, in no particular order:
+    // those not wholly before First nor wholly after Last, which with Last
+    // = First - 1 are the spans that pass between the two.
     void Query(int32_t First, int32_t Last, std::vector<TkvDataEntity_Link*>& Found) const;
 
 private:
@@ -51,6 +53,7 @@ private:
     std::vector<int32_t> m_blockHi;
     std::vector<TkvDataEntity_GridTreeNode*> m_nodes; // not owned
     uint64_t m_linkChanges = 0;
+    const void* m_tree = nullptr; // only compared
     bool m_built = false;
 };
 

@@ -49,8 +49,10 @@ TRect TkvGant_ComBasic::ItemRect(TkvDataEntity_GantTime* Item) {
 
 void TkvGant_ComBasic::GridTreeChange(int Code, TkvDataEntity_GridTreeNode* Node) {
     if (m_destroying) return;
-    // Only a change of the selection or of what shows leaves the nodes' order.
-    if (Code != gtcSelection && Code != gtcVisible) m_linkSpans.Invalidate();
+    // The index of where links run holds the nodes in their order: one that
+    // goes or moves outdates it. A new node carries no link yet.
+    if (Code == gtcDeleting || Code == gtcMoved || Code == gtcReleasable || Code == gtcRowsRebuilt)
+        m_linkSpans.Invalidate();
     if (Node) {
         if (Code == 0 || Code == 6) {
             if (!RowList->FindRowFromGridNode(Node)) RowList->AddRowFor(nullptr, Node);

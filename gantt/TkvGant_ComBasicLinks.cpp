@@ -50,16 +50,18 @@ bool PrecedesInTree(TkvDataEntity_GridTreeNode* A, TkvDataEntity_GridTreeNode* B
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }
 
-// The index of Node among Nodes, which stand in pre-order; -1 when absent.
-int32_t PlaceInTreeOrder(const std::vector<TkvDataEntity_GridTreeNode*>& Nodes,
-                         TkvDataEntity_GridTreeNode* Node) {
+// How many of Nodes, which stand in pre-order, come before Node (or, with
+// AndNode, before it or are it). Node need not be among them.
+int32_t CountBefore(const std::vector<TkvDataEntity_GridTreeNode*>& Nodes, TkvDataEntity_GridTreeNode* Node,
+                    bool AndNode) {
     std::vector<int> path, other;
     if (!TreePath(Node, path)) return -1;
-    auto it = std::lower_bound(Nodes.begin(), Nodes.end(), Node, [&](TkvDataEntity_GridTreeNode* n, auto*) {
-        return TreePath(n, other) &&
-               std::lexicographical_compare(other.begin(), other.end(), path.begin(), path.end());
-    });
-    return it != Nodes.end() && *it == Node ? static_cast<int32_t>(it - Nodes.begin()) : -1;
+    auto precedes = [&](TkvDataEntity_GridTreeNode* n) {
+        if (!TreePath(n, other)) return false;
+        return AndNode ? !std::lexicographical_compare(path.begin(), path.end(), other.begin(), other.end())
+                       : std::lexicographical_compare(other.begin(), other.end(), path.begin(), path.end());
+    };
+    return static_cast<int32_t>(std::partition_point(Nodes.begin(), Nodes.end(), precedes) - Nodes.begin());
 }
 
 } // namespace
@@ -151,8 +153,8 @@ void TkvGant_ComBasic::LinksToDraw(std::vector<ComPtr<TkvDataEntity_Link>>& Link
 
 void TkvGant_ComBasic::UpdateLinkSpans() {
     const uint64_t changes = TkvDataEntity_Link::Changes();
-    if (m_linkSpans.Current(changes)) return;
     TkvGridTree* tree = itsGrid ? itsGrid->GridTree() : nullptr;
+    if (m_linkSpans.Current(changes, tree)) return;
     const int count = LinkList ? LinkList->Count() : 0;
     std::vector<TkvDataEntity_GridTreeNode*> nodes;
     std::vector<TLinkSpanIndex::TSpan> spans;
@@ -206,7 +208,7 @@ void TkvGant_ComBasic::UpdateLinkSpans() {
                 spans.push_back({e.Lo, e.Hi, e.Link});
         }
     }
-    m_linkSpans.Assign(std::move(spans), std::move(nodes), changes);
+    m_linkSpans.Assign(std::move(spans), std::move(nodes), changes, tree);
 }
 
 TkvDataEntity_GridTreeNode* TkvGant_ComBasic::FirstShownGridNode() {
@@ -227,9 +229,12 @@ bool TkvGant_ComBasic::ShownGridSpan(int32_t& First, int32_t& Last) {
             bottom = node;
         }
     if (!top) return false;
-    First = PlaceInTreeOrder(m_linkSpans.Nodes(), top);
-    Last = PlaceInTreeOrder(m_linkSpans.Nodes(), bottom);
-    return First >= 0 && Last >= First;
+    // Rows made since the index was built are not in it, and need not be:
+    // they carried no links then. Every indexed row above the view has a
+    // place below First, every one below it a place above Last.
+    First = CountBefore(m_linkSpans.Nodes(), top, false);
+    Last = CountBefore(m_linkSpans.Nodes(), bottom, true) - 1;
+    return First >= 0 && Last >= -1;
 }
 
 void TkvGant_ComBasic::LinkEndMoved(TkvDataEntity* Item) {

@@ -651,7 +651,7 @@ TEST_F(GantGridLinksTest, TheIndexedPaintShowsWhatAWalkOverEveryLinkShows) {
     int shown = 0;
     // Rows move often and links change seldom, so that an index left out
     // of date by a move would be asked before a link change renews it.
-    const int kinds[] = {0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 4, 5, 6};
+    const int kinds[] = {0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 4, 5, 6, 7, 7};
     for (int step = 0; step < 100; ++step) {
         std::string what;
         auto& roots = *grid->GridTree()->RootList();
@@ -697,6 +697,24 @@ TEST_F(GantGridLinksTest, TheIndexedPaintShowsWhatAWalkOverEveryLinkShows) {
             gant->LinkList->Delete(static_cast<int>(below(static_cast<size_t>(gant->LinkList->Count()))));
             what = "delete a link";
             break;
+        case 7: {
+            // A new row, in the middle of the tree, sometimes with a linked item.
+            TkvDataEntity_GridTreeNode* parent = below(2) ? all[below(all.size())] : nullptr;
+            TkvDataList* list = parent ? static_cast<TkvDataList*>(parent->ChildList()) : &roots;
+            auto* node = static_cast<TkvDataEntity_GridTreeNode*>(
+                list->Insert(static_cast<int>(below(static_cast<size_t>(list->Count()) + 1))));
+            all.push_back(node);
+            if (below(2)) {
+                TkvDataEntity_GantTime* item = gant->AddTimeItem(gant->RowList->FindRowFromGridNode(node), 0);
+                item->Start = Day0 + static_cast<double>(below(30));
+                item->Stop = item->Start + 2;
+                item->DoInfoPush();
+                items.push_back(item);
+                Link(items[below(items.size())], item)->LinkColor = static_cast<TColor>(0x200000 + step);
+            }
+            what = "insert a row";
+            break;
+        }
         }
         Paint();
         const std::string indexed = paintLinks(false);
