@@ -76,7 +76,7 @@ HRESULT LinkAutomation::put_LinkedTo(IkvDataEntity_GantTime* Value) {
 
 HRESULT LinkAutomation::get_LinkStyle(TxLinkStyle* Value) {
     if (!Value) return E_POINTER;
-    *Value = static_cast<TxLinkStyle>(m_link.LinkStyle);
+    *Value = static_cast<TxLinkStyle>(m_link.LinkStyle());
     return S_OK;
 }
 
@@ -85,7 +85,7 @@ HRESULT LinkAutomation::put_LinkStyle(TxLinkStyle Value) {
         auto ordinal = static_cast<int32_t>(Value);
         if (ordinal < tlsDefault || ordinal > tlsUserDraw)
             throw EInvalidArgument("LinkStyle " + std::to_string(ordinal) + " is not a link style");
-        m_link.LinkStyle = static_cast<TLinkStyle>(ordinal);
+        m_link.SetLinkStyle(static_cast<TLinkStyle>(ordinal));
         return S_OK;
     });
 }

@@ -1,18 +1,34 @@
 #include "gantt/TLinkIndex.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace kv {
 
+TLinkIndex::~TLinkIndex() {
+    if (OnHeap()) delete[] m_heap;
+}
+
 void TLinkIndex::Add(TkvDataEntity_Link* Link) {
-    if (std::find(m_links.begin(), m_links.end(), Link) == m_links.end()) m_links.push_back(Link);
+    TkvDataEntity_Link* const* data = Data();
+    if (std::find(data, data + m_size, Link) != data + m_size) return;
+    if (m_size == m_capacity) {
+        const uint32_t capacity = m_capacity * 2;
+        auto grown = std::make_unique<TkvDataEntity_Link*[]>(capacity);
+        std::copy(data, data + m_size, grown.get());
+        if (OnHeap()) delete[] m_heap;
+        m_heap = grown.release();
+        m_capacity = capacity;
+    }
+    (OnHeap() ? m_heap : m_inPlace)[m_size++] = Link;
 }
 
 void TLinkIndex::Remove(TkvDataEntity_Link* Link) {
-    auto it = std::find(m_links.begin(), m_links.end(), Link);
-    if (it == m_links.end()) return;
-    *it = m_links.back();
-    m_links.pop_back();
+    TkvDataEntity_Link** data = OnHeap() ? m_heap : m_inPlace;
+    TkvDataEntity_Link** it = std::find(data, data + m_size, Link);
+    if (it == data + m_size) return;
+    // The order carries no meaning: the last takes the place.
+    *it = data[--m_size];
 }
 
 } // namespace kv

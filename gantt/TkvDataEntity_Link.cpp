@@ -12,6 +12,7 @@ TkvDataEntity_Link::~TkvDataEntity_Link() {
 
 void TkvDataEntity_Link::SetEnd(TkvDataEntity_GantTime*& End, TkvDataEntity_GantTime* Item) {
     if (End == Item) return;
+    ++s_changes;
     TkvDataEntity_GantTime* old = End;
     End = Item;
     // The old item stays indexed while the other end still names it.
@@ -22,6 +23,13 @@ void TkvDataEntity_Link::SetEnd(TkvDataEntity_GantTime*& End, TkvDataEntity_Gant
 void TkvDataEntity_Link::ForgetEnd(TkvDataEntity_GantTime* Item) {
     if (m_linkOwner == Item) m_linkOwner = nullptr;
     if (m_linkedTo == Item) m_linkedTo = nullptr;
+    ++s_changes;
+}
+
+void TkvDataEntity_Link::SetLinkStyle(TLinkStyle Value) {
+    if (Value == m_linkStyle) return;
+    m_linkStyle = Value;
+    ++s_changes;
 }
 
 TkvGant_ComBasic* TkvDataEntity_Link::Gant() const {

@@ -30,11 +30,19 @@ public:
     // The item is being freed: every end naming it becomes nil.
     void ForgetEnd(TkvDataEntity_GantTime* Item);
 
+    TLinkStyle LinkStyle() const { return m_linkStyle; }
+    void SetLinkStyle(TLinkStyle Value);
+
+    // Counts every change of any link's ends or style, in every chart: a
+    // chart's index of where its links run is current while this stands
+    // where it stood when the index was made. Links live on the window
+    // thread only.
+    static uint64_t Changes() { return s_changes; }
+
     // The control whose link list holds the link; nil once it has left it.
     TkvGant_ComBasic* Gant() const;
 
     TLinkStartFinishOption StartFinishOption = tlsfNormal;
-    TLinkStyle LinkStyle = tlsDefault;
     TColor LinkColor = 0;
     // A width of 0 draws 1-pixel lines.
     int32_t PenWidth = 0;
@@ -48,6 +56,8 @@ private:
 
     TkvDataEntity_GantTime* m_linkOwner = nullptr; // not owned
     TkvDataEntity_GantTime* m_linkedTo = nullptr;  // not owned
+    TLinkStyle m_linkStyle = tlsDefault;
+    static inline uint64_t s_changes = 0;
     LinkAutomation m_automation{*this, *this};
 };
 

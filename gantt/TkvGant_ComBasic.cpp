@@ -166,7 +166,8 @@ void TkvGant_ComBasic::FullConstruction() {
     TimeItemController = std::make_unique<TkvListController>();
     WireTimeItemController();
     LinkController = std::make_unique<TkvListController>();
-    LinkController->ContentChanged = [](TkvDataList*) {};
+    // Nothing repaints; the index of where links run goes out of date.
+    LinkController->ContentChanged = [this](TkvDataList*) { m_linkSpans.Invalidate(); };
     LinkController->SelectionChanged = [](TkvDataList*, TkvDataEntity*) {};
     LinkController->DeleteItem = [](TkvDataEntity*) {};
     LinkController->InsertItem = [](TkvDataEntity*) {};

@@ -15,6 +15,7 @@
 #include "gantt/TGantLaneScheduler.h"
 #include "gantt/TGantRow.h"
 #include "gantt/TGantRowList.h"
+#include "gantt/TLinkSpanIndex.h"
 #include "gantt/TkvDataEntity_GantTime.h"
 #include "gantt/TkvDataEntity_Link.h"
 #include "gantt/TkvDataList_GantRow.h"
@@ -273,6 +274,9 @@ public:
     // The link whose line, as the last paint drew it, passes within 3 pixels
     // of (X, Y), the last drawn first; nil when none.
     TkvDataEntity_Link* LinkAt(int X, int Y);
+    // While set, every paint looks at the whole link list: the reference a
+    // test holds the indexed paint against.
+    static inline bool TestHookWalkAllLinks = false;
 
     // The hint window's text for an item: start, stop and length, one a line.
     void HintText(TControl* Hint, TObject* Item);
@@ -466,6 +470,17 @@ private:
     void PlaceOffscreenGridEnd(TkvDataEntity_GantTime* Item, TRect& R);
     // The links the last screen paint drew, in drawing order.
     std::vector<TDrawnLink> m_drawnLinks;
+    // Grid mode, lsAlways: the links that may cross the area with both ends
+    // out of view. Built on the first paint that needs it after a change.
+    TLinkSpanIndex m_linkSpans;
+    void UpdateLinkSpans();
+    // The places in the tree's order of the first and the last grid row in
+    // view; false when the index cannot tell.
+    bool ShownGridSpan(int32_t& First, int32_t& Last);
+    // The first grid row the grid shows below its fixed rows; nil for none.
+    TkvDataEntity_GridTreeNode* FirstShownGridNode();
+    // An item that carries links moved between rows or charts.
+    void LinkEndMoved(TkvDataEntity* Item);
 };
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gantt/TkvGant_ComBasic.h"
+#include "grid/TkvGridTree.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kv {
@@ -48,6 +49,10 @@ TRect TkvGant_ComBasic::ItemRect(TkvDataEntity_GantTime* Item) {
 
 void TkvGant_ComBasic::GridTreeChange(int Code, TkvDataEntity_GridTreeNode* Node) {
     if (m_destroying) return;
+    // The index of where links run holds the nodes in their order: one that
+    // goes or moves outdates it. A new node carries no link yet.
+    if (Code == gtcDeleting || Code == gtcMoved || Code == gtcReleasable || Code == gtcRowsRebuilt)
+        m_linkSpans.Invalidate();
     if (Node) {
         if (Code == 0 || Code == 6) {
             if (!RowList->FindRowFromGridNode(Node)) RowList->AddRowFor(nullptr, Node);

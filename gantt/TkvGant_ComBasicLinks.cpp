@@ -8,6 +8,7 @@
 #include "gantt/TkvGant_ComBasic.h"
 #include "grid/TkvDataEntity_GridTreeNode.h"
 #include "grid/TkvGrid.h"
+#include "grid/TkvGridTree.h"
 
 namespace kv {
 
@@ -29,11 +30,45 @@ int64_t DistanceSquared(TPoint P, TPoint A, TPoint B) {
     return static_cast<int64_t>(cx * cx + cy * cy + 0.5);
 }
 
+// The indexes of a node and of its ancestors, the top level first; false
+// for a node outside a tree's lists.
+bool TreePath(TkvDataEntity_GridTreeNode* Node, std::vector<int>& Path) {
+    Path.clear();
+    for (TkvDataEntity_GridTreeNode* n = Node; n; n = n->Parent()) {
+        if (!n->GetOwner()) return false;
+        Path.push_back(n->GetIndex());
+    }
+    std::reverse(Path.begin(), Path.end());
+    return true;
+}
+
+// Whether A comes before B in the tree's pre-order: a parent before its
+// children, siblings by their index.
+bool PrecedesInTree(TkvDataEntity_GridTreeNode* A, TkvDataEntity_GridTreeNode* B) {
+    std::vector<int> a, b;
+    if (!TreePath(A, a) || !TreePath(B, b)) return false;
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// How many of Nodes, which stand in pre-order, come before Node (or, with
+// AndNode, before it or are it). Node need not be among them.
+int32_t CountBefore(const std::vector<TkvDataEntity_GridTreeNode*>& Nodes, TkvDataEntity_GridTreeNode* Node,
+                    bool AndNode) {
+    std::vector<int> path, other;
+    if (!TreePath(Node, path)) return -1;
+    auto precedes = [&](TkvDataEntity_GridTreeNode* n) {
+        if (!TreePath(n, other)) return false;
+        return AndNode ? !std::lexicographical_compare(path.begin(), path.end(), other.begin(), other.end())
+                       : std::lexicographical_compare(other.begin(), other.end(), path.begin(), path.end());
+    };
+    return static_cast<int32_t>(std::partition_point(Nodes.begin(), Nodes.end(), precedes) - Nodes.begin());
+}
+
 } // namespace
 
 TkvDataEntity_Link* TkvGant_ComBasic::AddLink() {
     auto* link = static_cast<TkvDataEntity_Link*>(LinkList->Add());
-    link->LinkStyle = DefaultLinkStyle;
+    link->SetLinkStyle(DefaultLinkStyle);
     link->LinkColor = DefaultLinkColor;
     link->PenWidth = DefaultLinkPenWidth;
     return link;
@@ -75,9 +110,12 @@ void TkvGant_ComBasic::LinksToDraw(std::vector<ComPtr<TkvDataEntity_Link>>& Link
     if (count == 0) return;
     // In grid mode an end out of view still has a place above or below the
     // area, so with lsAlways a link between two rows out of view can cross
-    // it: only the whole list finds those. The time test, which needs no
-    // row, keeps the rest from being looked at twice.
-    if (m_useGridNotTree && m_linkShow == lsAlways) {
+    // it: the index of the links' spans finds those. A print, whose rows
+    // are not the screen's, looks at every link.
+    const bool crossing = m_useGridNotTree && m_linkShow == lsAlways;
+    int32_t first = 0, last = -1;
+    if (TestHookWalkAllLinks || (crossing && (itsGA->IsPrinting() || !ShownGridSpan(first, last)))) {
+        // The time test, which needs no row, keeps the rest from being looked at twice.
         const TDateTime scaleStart = itsDateScaler->Start(), scaleStop = itsDateScaler->Stop();
         for (int i = 0; i < count; ++i) {
             // The list makes links only, and accepts no other class.
@@ -100,11 +138,112 @@ void TkvGant_ComBasic::LinksToDraw(std::vector<ComPtr<TkvDataEntity_Link>>& Link
                 if (link->GetOwner() == LinkList) found.emplace_back(LinkIndex(link), link);
             return false;
         });
+    if (crossing) {
+        std::vector<TkvDataEntity_Link*> spanning;
+        m_linkSpans.Query(first, last, spanning);
+        for (TkvDataEntity_Link* link : spanning)
+            if (link->GetOwner() == LinkList) found.emplace_back(LinkIndex(link), link);
+    }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     Links.reserve(found.size());
     for (auto& entry : found)
         Links.emplace_back(entry.second);
+}
+
+void TkvGant_ComBasic::UpdateLinkSpans() {
+    const uint64_t changes = TkvDataEntity_Link::Changes();
+    TkvGridTree* tree = itsGrid ? itsGrid->GridTree() : nullptr;
+    if (m_linkSpans.Current(changes, tree)) return;
+    const int count = LinkList ? LinkList->Count() : 0;
+    std::vector<TkvDataEntity_GridTreeNode*> nodes;
+    std::vector<TLinkSpanIndex::TSpan> spans;
+    if (tree && count > 0) {
+        // Per link of the list: the places of the ends met so far.
+        struct TEnds {
+            TkvDataEntity_Link* Link = nullptr;
+            int32_t Lo = INT32_MAX, Hi = INT32_MIN;
+            uint8_t Met = 0; // 1 the owner, 2 the target
+        };
+        std::vector<TEnds> ends(static_cast<size_t>(count));
+        // Every materialised node in pre-order; its place is its index here.
+        std::vector<std::pair<TkvDataList*, int>> stack{{tree->RootList(), 0}};
+        while (!stack.empty()) {
+            TkvDataList* list = stack.back().first;
+            const int index = stack.back().second++;
+            if (index >= list->Count()) {
+                stack.pop_back();
+                continue;
+            }
+            if (!list->IsMaterialised(index)) continue;
+            auto* node = static_cast<TkvDataEntity_GridTreeNode*>(list->GetItem(index));
+            const auto place = static_cast<int32_t>(nodes.size());
+            nodes.push_back(node);
+            TGantRow* row = node->GantRow;
+            for (int l = 0; row && row->Gantt == this && l < row->LayerCount(); ++l) {
+                TkvDataList* layer = row->DataLists->DataList(l);
+                for (int j = 0, n = layer ? layer->Count() : 0; j < n; ++j) {
+                    auto* item = static_cast<TkvDataEntity_GantTime*>(layer->GetItem(j));
+                    for (TkvDataEntity_Link* link : item->Links.Links()) {
+                        if (link->GetOwner() != LinkList) continue;
+                        TEnds& e = ends[static_cast<size_t>(LinkIndex(link))];
+                        e.Link = link;
+                        e.Lo = std::min(e.Lo, place);
+                        e.Hi = std::max(e.Hi, place);
+                        if (link->LinkOwner() == item) e.Met |= 1;
+                        if (link->LinkedTo() == item) e.Met |= 2;
+                    }
+                }
+            }
+            if (TkvDataList* children = node->ExistingChildList(); children && children->Count() > 0)
+                stack.emplace_back(children, 0);
+        }
+        for (const TEnds& e : ends) {
+            if (e.Met != 3) continue;
+            // A user-drawn link reaches its handler even with both ends on
+            // one side of the area: every query meets it.
+            if (e.Link->LinkStyle() == tlsUserDraw)
+                spans.push_back({INT32_MIN, INT32_MAX, e.Link});
+            else
+                spans.push_back({e.Lo, e.Hi, e.Link});
+        }
+    }
+    m_linkSpans.Assign(std::move(spans), std::move(nodes), changes, tree);
+}
+
+TkvDataEntity_GridTreeNode* TkvGant_ComBasic::FirstShownGridNode() {
+    if (!itsGrid) return nullptr;
+    // The fixed rows (the header) carry no node.
+    for (TAxisContentItem* item : itsGrid->Root().YAxis().VisibleItems())
+        if (TkvDataEntity_GridTreeNode* node = TkvGrid::NodeOfItem(item)) return node;
+    return nullptr;
+}
+
+bool TkvGant_ComBasic::ShownGridSpan(int32_t& First, int32_t& Last) {
+    if (!itsGrid || !itsGrid->GridTree()) return false;
+    UpdateLinkSpans();
+    TkvDataEntity_GridTreeNode *top = nullptr, *bottom = nullptr;
+    for (TAxisContentItem* item : itsGrid->Root().YAxis().VisibleItems())
+        if (TkvDataEntity_GridTreeNode* node = TkvGrid::NodeOfItem(item)) {
+            if (!top) top = node;
+            bottom = node;
+        }
+    if (!top) return false;
+    // Rows made since the index was built are not in it, and need not be:
+    // they carried no links then. Every indexed row above the view has a
+    // place below First, every one below it a place above Last.
+    First = CountBefore(m_linkSpans.Nodes(), top, false);
+    Last = CountBefore(m_linkSpans.Nodes(), bottom, true) - 1;
+    return First >= 0 && Last >= -1;
+}
+
+void TkvGant_ComBasic::LinkEndMoved(TkvDataEntity* Item) {
+    auto* item = dynamic_cast<TkvDataEntity_GantTime*>(Item);
+    if (!item || item->Links.Empty()) return;
+    m_linkSpans.Invalidate();
+    // A link of another chart may name the item too.
+    for (TkvDataEntity_Link* link : item->Links.Links())
+        if (TkvGant_ComBasic* gant = link->Gant()) gant->m_linkSpans.Invalidate();
 }
 
 void TkvGant_ComBasic::DrawLinks(TCanvas& Canvas) {
@@ -124,11 +263,15 @@ void TkvGant_ComBasic::DrawLinks(TCanvas& Canvas) {
 void TkvGant_ComBasic::PlaceOffscreenGridEnd(TkvDataEntity_GantTime* Item, TRect& R) {
     TGantRow* row = Item->Row();
     bool above = false;
-    if (itsGrid && row->GridNode && row->GridNode->RowItem) {
+    if (TkvDataEntity_GridTreeNode* first = FirstShownGridNode(); first && row->GridNode) {
         TAxisContentItem* item = row->GridNode->RowItem;
-        const auto& visible = itsGrid->Root().YAxis().VisibleItems();
-        if (item->List == &itsGrid->Root().YAxis() && !visible.empty())
-            above = item->Index() < visible.front()->Index();
+        TAxisContentItem* top = first->RowItem;
+        const TAxisContentList* rows = itsGrid ? &itsGrid->Root().YAxis() : nullptr;
+        // A row far from the view may be unloaded: the tree's order places it.
+        if (item && top && item->List == rows && top->List == rows)
+            above = item->Index() < top->Index();
+        else
+            above = PrecedesInTree(row->GridNode, first);
     }
     int y = above ? -10 : itsGA->Height() + 10;
     if (R.Left == -1) {
@@ -168,7 +311,7 @@ void TkvGant_ComBasic::DrawLink(TkvDataEntity_Link* Link, TCanvas& Canvas) {
     }
     // Both ends beyond the same edge: the whole line lies outside the area.
     const int h = itsGA->Height();
-    if (Link->LinkStyle != tlsUserDraw &&
+    if (Link->LinkStyle() != tlsUserDraw &&
         ((R1.Top == -10 && R2.Top == -10 && R1.Bottom == -10 && R2.Bottom == -10) ||
          (R1.Top == h + 10 && R2.Top == h + 10 && R1.Bottom == h + 10 && R2.Bottom == h + 10)))
         return;
@@ -192,14 +335,14 @@ void TkvGant_ComBasic::DrawLink(TkvDataEntity_Link* Link, TCanvas& Canvas) {
     }
 
     // 6. The points.
-    const TLinkEnds ends = LinkEndPoints(R1, R2, rowO == rowT, Link->LinkStyle, Link->StartFinishOption);
+    const TLinkEnds ends = LinkEndPoints(R1, R2, rowO == rowT, Link->LinkStyle(), Link->StartFinishOption);
     const TPoint start = ends.Start, stop = ends.Stop;
     const TLinkStyle s = ends.Style;
 
     // 7. Draw.
     const bool printing = itsGA->IsPrinting();
     const double fx = itsGA->EffectiveScaleX(), fy = itsGA->EffectiveScaleY();
-    if (Link->LinkStyle == tlsUserDraw) {
+    if (Link->LinkStyle() == tlsUserDraw) {
         if (!OnUserDrawLinks) return;
         ComPtr<TkvDataEntity_Link> held(Link);
         OnUserDrawLinks(this, Link, &Canvas, start, stop);

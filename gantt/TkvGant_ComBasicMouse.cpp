@@ -588,11 +588,13 @@ void TkvGant_ComBasic::ForgetRow(TGantRow* Row) {
 
 void TkvGant_ComBasic::ItemLeavingChart(TkvDataEntity* Item) {
     m_leavingItem = Item;
+    LinkEndMoved(Item);
 }
 
 void TkvGant_ComBasic::ItemArrivedInChart(TkvDataEntity* Item) {
     // It moved between two lists of this chart: it stays known.
     if (Item == m_leavingItem) m_leavingItem = nullptr;
+    LinkEndMoved(Item);
     NoteSelection(Item);
 }
 

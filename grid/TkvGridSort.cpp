@@ -232,6 +232,8 @@ void TkvGrid::SortTree(TkvGridTree* Tree) {
         if (!TkvGrid::NodeOfItem(item) || TkvGrid::NodeOfItem(item)->RowItem != item) order.push_back(item);
     }
     if (static_cast<int>(order.size()) == y.LoadedCount() - y.IndexToPos(first)) y.Reorder(first, order);
+    // The nodes stand in a new order.
+    Tree->RefreshRows();
 }
 
 } // namespace kv

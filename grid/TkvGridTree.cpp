@@ -216,6 +216,8 @@ void TkvGridTree::ContentChanged(TkvDataList* List) {
     if (!RowsInListOrder(List))
         for (int p = 0; p < List->WindowSize(); ++p)
             if (auto* node = AsNode(List->GetItem(List->VirtualBefore() + p))) Relocate(node);
+    // The nodes may stand in a new order, unloaded ones included.
+    Change(gtcRowsRebuilt, nullptr);
     if (List == m_rootList) RebalanceUnloaded();
 }
 
@@ -272,6 +274,7 @@ void TkvGridTree::ItemArrived(TkvDataEntity* Entity) {
     }
     m_leaving = nullptr;
     Relocate(node);
+    Change(gtcMoved, node);
     if (parent) RebalanceUnloaded(); // it may have left the top level
 }
 

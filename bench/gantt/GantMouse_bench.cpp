@@ -8,13 +8,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/gantt/BenchClock.h"
 #include "gantt/TkvGant_ComBasic.h"
 #include "platform/win/Headless.h"
 
 namespace kv {
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 double MsSince(Clock::time_point from) {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }

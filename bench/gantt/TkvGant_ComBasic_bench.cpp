@@ -3,8 +3,9 @@
 // and the finds. "--rows R" measures R rows in grid mode (a 400-pixel grid of
 // four columns); "--tree" measures them in tree mode instead, its figures
 // named tree_*. Without --rows the program runs itself once per size and
-// mode (one process each, so each peak RSS is its own). Every figure is
-// printed as "metric value".
+// mode (one process each, so each peak RSS is its own). "--cpu" reads
+// processor time instead of wall time. Every figure is printed as
+// "metric value".
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gantt/BenchClock.h"
 #include "gantt/TkvGant_ComBasic.h"
 #include "grid/TkvGridTree.h"
 #include "platform/gdi/ImageList.h"
@@ -34,7 +36,7 @@ void MeasureGantMouse(TkvGant_ComBasic* gant, void (*Metric)(const char* name, d
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 double Ms(Clock::time_point from) {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
@@ -326,6 +328,8 @@ int main(int argc, char** argv) {
             tree = true;
         else if (std::strcmp(argv[i], "--links") == 0)
             g_links = true;
+        else if (std::strcmp(argv[i], "--cpu") == 0)
+            BenchClock::ProcessorTime = true;
         else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc)
             rows = std::atoi(argv[++i]);
         else if (std::strncmp(argv[i], "--rows=", 7) == 0)
@@ -343,6 +347,7 @@ int main(int argc, char** argv) {
     for (const char* size : {"100000 --tree", "100000", "1000000"}) {
         std::string command = "'/proc/" + std::to_string(getpid()) + "/exe' --rows " + size;
         if (g_links) command += " --links";
+        if (BenchClock::ProcessorTime) command += " --cpu";
         for (size_t i = 1; i < rest.size(); ++i)
             command += std::string(" '") + rest[i] + "'";
         std::fflush(stdout);

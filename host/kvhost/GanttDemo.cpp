@@ -422,7 +422,7 @@ private:
         m_hovered = link;
         if (link)
             Say("Link: " + Name(link->LinkOwner()) + " -> " + Name(link->LinkedTo()) + ", style " +
-                std::to_string(link->LinkStyle) + ", option " + std::to_string(link->StartFinishOption));
+                std::to_string(link->LinkStyle()) + ", option " + std::to_string(link->StartFinishOption));
     }
     void Changed(TkvGant_ComBasic*, TkvDataEntity* item) {
         auto* time = static_cast<TkvDataEntity_GantTime*>(item);

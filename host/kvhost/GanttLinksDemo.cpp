@@ -81,7 +81,7 @@ TkvGant_ComBasic* NewLinksGantt(TForm& form) {
         TkvDataEntity_Link* link = gant->AddLink();
         link->SetLinkOwner(add(ownerRow, kind.ownerStart, kind.ownerDays));
         link->SetLinkedTo(add(targetRow, kind.targetStart, kind.targetDays));
-        link->LinkStyle = kind.style;
+        link->SetLinkStyle(kind.style);
         link->StartFinishOption = kind.option;
         link->LinkColor = kind.color;
         if (kind.style == tlsMSProject && kind.targetAbove) link->PenWidth = 2;

@@ -3,6 +3,8 @@
 // style and the dependency drag that asks for one.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -215,7 +217,7 @@ TEST_F(GantLinksTest, ANewLinkHasNoEndsAndTheControlsDefaults) {
     EXPECT_EQ(link->LinkOwner(), nullptr);
     EXPECT_EQ(link->LinkedTo(), nullptr);
     EXPECT_EQ(link->StartFinishOption, tlsfNormal);
-    EXPECT_EQ(link->LinkStyle, tlsMSProject);
+    EXPECT_EQ(link->LinkStyle(), tlsMSProject);
     EXPECT_EQ(link->LinkColor, 0x123456);
     EXPECT_EQ(link->PenWidth, 2);
     // Adding, changing and deleting links repaints nothing.
@@ -412,7 +414,7 @@ TEST_F(GantLinksTest, MembersByNameRefuseWhatTheyCannotStore) {
     EXPECT_EQ(message("LinkStyle", Variant(int32_t{3})), "LinkStyle 3 is not a link style");
     EXPECT_EQ(message("LinkOwner", Variant(static_cast<IDispatch*>(link->LinkInterface()))), "Type mismatch");
     EXPECT_EQ(link->StartFinishOption, tlsfNormal);
-    EXPECT_EQ(link->LinkStyle, tlsMSProject);
+    EXPECT_EQ(link->LinkStyle(), tlsMSProject);
     EXPECT_EQ(link->LinkOwner(), x);
 
     // An item of another chart is refused.
@@ -444,8 +446,8 @@ TEST_F(GantLinksTest, UserDrawnLinksGoToTheHandlerWhichMayDeleteWhatIsDrawn) {
     TkvDataEntity_GantTime* y = Item(b, 6, 8);
     TkvDataEntity_GantTime* z = Item(c, 9, 12);
     TkvDataEntity_Link* first = Link(x, y);
-    first->LinkStyle = tlsUserDraw;
-    Link(y, z)->LinkStyle = tlsUserDraw;
+    first->SetLinkStyle(tlsUserDraw);
+    Link(y, z)->SetLinkStyle(tlsUserDraw);
     Paint();
     EXPECT_TRUE(Drawn().empty()) << "no handler, nothing drawn";
 
@@ -554,6 +556,172 @@ TEST_F(GantGridLinksTest, AnEndOutOfViewLiesTenPixelsAboveOrBelowTheArea) {
     gant->SetLinkShow(lsOneEndVisible);
     Paint();
     EXPECT_TRUE(Drawn().empty());
+}
+
+TEST_F(GantGridLinksTest, AnEndAboveTheViewLiesAboveItUnderAHeaderAndWhenItsRowIsUnloaded) {
+    // Rows enough that those far above the view can be let go by the grid.
+    for (int i = 0; i < 3000; ++i)
+        nodes.push_back(static_cast<TkvDataEntity_GridTreeNode*>(grid->GridTree()->RootList()->Add()));
+    grid->OnVirtualUnLoad = TOnVirtualUnLoad::Closure(
+        [](TBabGridCell*, TAxisContentItem*, bool, bool, bool& can) { can = true; });
+    gant->SetLinkShow(lsAlways);
+    struct Case {
+        const char* what;
+        bool header;
+        int top;
+    } cases[] = {
+        {"a loaded row, no header", false, 10},
+        {"a loaded row under a header", true, 10},
+        {"an unloaded row under a header", true, 2900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gant->LinkList->Clear();
+        gant->SetGrid_HasHeaders(c.header);
+        TkvDataEntity_GantTime* above = GridItem(1, 2, 4);
+        TkvDataEntity_GantTime* inView = GridItem(c.top + 2, 6, 8);
+        Link(above, inView);
+        grid->Root().SetTopRow(grid->Root().FixedRows() + c.top);
+        grid->Root().YAxis().UnloadFar();
+        Paint();
+        std::vector<TPoint> path = Drawn();
+        ASSERT_GE(path.size(), 2u);
+        EXPECT_EQ(path[0].Y, -10);
+        gant->RemoveTimeItem(above);
+        gant->RemoveTimeItem(inView);
+    }
+    EXPECT_EQ(nodes[1]->RowItem, nullptr) << "the last case's row is not unloaded";
+}
+
+// The paint reaches the links through an index of where they run. Whatever
+// moved since it was built, it must draw and report exactly what a walk over
+// every link does, in the same order.
+TEST_F(GantGridLinksTest, TheIndexedPaintShowsWhatAWalkOverEveryLinkShows) {
+    std::mt19937 rng(2026);
+    auto below = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    std::vector<TkvDataEntity_GridTreeNode*> all = nodes;
+    for (int i = 0; i < 40; ++i) {
+        TkvDataEntity_GridTreeNode* parent = all[below(all.size())];
+        all.push_back(static_cast<TkvDataEntity_GridTreeNode*>(parent->ChildList()->Add()));
+        parent->SetExpanded(true);
+    }
+    std::vector<TkvDataEntity_GantTime*> items;
+    for (TkvDataEntity_GridTreeNode* node : all) {
+        TkvDataEntity_GantTime* item = gant->AddTimeItem(gant->RowList->FindRowFromGridNode(node), 0);
+        item->Start = Day0 + static_cast<double>(below(30));
+        item->Stop = item->Start + 1 + static_cast<double>(below(5));
+        item->DoInfoPush();
+        items.push_back(item);
+    }
+    const TLinkStyle styles[] = {tlsDefault, tlsMSProject, tlsUserDraw};
+    for (int i = 0; i < 160; ++i) {
+        TkvDataEntity_Link* link = Link(items[below(items.size())], items[below(items.size())],
+                                        static_cast<TLinkStartFinishOption>(below(5)));
+        link->SetLinkStyle(styles[below(3)]);
+        link->LinkColor = static_cast<TColor>(0x100000 + i);
+    }
+    gant->SetLinkShow(lsAlways);
+    std::ostringstream calls;
+    gant->OnUserDrawLinks = TOnUserDrawLinks::Closure(
+        [&](TkvGant_ComBasic*, TkvDataEntity_Link* link, TCanvas*, TPoint start, TPoint stop) {
+            calls << link->LinkColor << ' ' << start.X << ',' << start.Y << ' ' << stop.X << ',' << stop.Y
+                  << '\n';
+        });
+    // The lines and the handler's calls of one screen paint of the links.
+    auto paintLinks = [&](bool walkAll) {
+        TkvGant_ComBasic::TestHookWalkAllLinks = walkAll;
+        calls.str("");
+        HDC dc = CreateRecordingDC();
+        {
+            TCanvas canvas(dc);
+            gant->DrawLinks(canvas);
+            canvas.SetHandle(0);
+        }
+        std::ostringstream out;
+        for (const RecordedPrimitive& p : dynamic_cast<RecordingDC&>(*GetDeviceContext(dc)).Primitives()) {
+            out << static_cast<int>(p.type) << ' ' << p.pen.lopnColor;
+            for (TPoint q : p.points)
+                out << ' ' << q.X << ',' << q.Y;
+            out << '\n';
+        }
+        DeleteDC(dc);
+        TkvGant_ComBasic::TestHookWalkAllLinks = false;
+        return out.str() + calls.str();
+    };
+    int shown = 0;
+    // Rows move often and links change seldom, so that an index left out
+    // of date by a move would be asked before a link change renews it.
+    const int kinds[] = {0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 4, 5, 6, 7, 7};
+    for (int step = 0; step < 100; ++step) {
+        std::string what;
+        auto& roots = *grid->GridTree()->RootList();
+        switch (kinds[below(std::size(kinds))]) {
+        case 0: {
+            TkvDataEntity_GridTreeNode* node = all[below(all.size())];
+            node->SetExpanded(!node->Expanded());
+            what = "collapse or expand";
+            break;
+        }
+        case 1:
+            grid->Root().SetTopRow(grid->Root().FixedRows() + static_cast<int>(below(60)));
+            what = "scroll";
+            break;
+        case 2:
+            roots.Move(static_cast<int>(below(static_cast<size_t>(roots.Count()))),
+                       static_cast<int>(below(static_cast<size_t>(roots.Count()))));
+            what = "move a row";
+            break;
+        case 3: {
+            TkvDataEntity_GridTreeNode* node = all[below(all.size())];
+            TkvDataEntity_GridTreeNode* parent = all[below(all.size())];
+            if (!node->Contains(parent)) node->ChangeOwner(parent->ChildList(), 0);
+            what = "move a row under another";
+            break;
+        }
+        case 4: {
+            TkvDataEntity_GantTime* item = items[below(items.size())];
+            TGantRow* row = gant->RowList->FindRowFromGridNode(all[below(all.size())]);
+            if (row && item->Row() != row) item->ChangeOwner(row->Layer(0), 0);
+            what = "move an item to another row";
+            break;
+        }
+        case 5: {
+            auto* link = static_cast<TkvDataEntity_Link*>(gant->LinkList->GetItem(
+                static_cast<int>(below(static_cast<size_t>(gant->LinkList->Count())))));
+            link->SetLinkedTo(items[below(items.size())]);
+            link->SetLinkStyle(styles[below(3)]);
+            what = "change a link's target and style";
+            break;
+        }
+        case 6:
+            gant->LinkList->Delete(static_cast<int>(below(static_cast<size_t>(gant->LinkList->Count()))));
+            what = "delete a link";
+            break;
+        case 7: {
+            // A new row, in the middle of the tree, sometimes with a linked item.
+            TkvDataEntity_GridTreeNode* parent = below(2) ? all[below(all.size())] : nullptr;
+            TkvDataList* list = parent ? static_cast<TkvDataList*>(parent->ChildList()) : &roots;
+            auto* node = static_cast<TkvDataEntity_GridTreeNode*>(
+                list->Insert(static_cast<int>(below(static_cast<size_t>(list->Count()) + 1))));
+            all.push_back(node);
+            if (below(2)) {
+                TkvDataEntity_GantTime* item = gant->AddTimeItem(gant->RowList->FindRowFromGridNode(node), 0);
+                item->Start = Day0 + static_cast<double>(below(30));
+                item->Stop = item->Start + 2;
+                item->DoInfoPush();
+                items.push_back(item);
+                Link(items[below(items.size())], item)->LinkColor = static_cast<TColor>(0x200000 + step);
+            }
+            what = "insert a row";
+            break;
+        }
+        }
+        Paint();
+        const std::string indexed = paintLinks(false);
+        ASSERT_EQ(indexed, paintLinks(true)) << "step " << step << ": " << what;
+        shown += indexed.empty() ? 0 : 1;
+    }
+    EXPECT_GT(shown, 50) << "the steps must show links to compare";
 }
 
 } // namespace kv::test
