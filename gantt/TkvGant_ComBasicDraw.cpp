@@ -38,8 +38,16 @@ void TkvGant_ComBasic::PaintGantArea(TObject*) {
         itsTree->SyncNow();
         // Only the tree's lines on screen have a rectangle worth computing.
         int top = itsTree->RowOf(itsTree->TopItem());
+        int last = top + itsTree->PageRows() + 1;
+        if (printing && top >= 0) {
+            // A page starts at the row its offset names and holds what the
+            // area's print height takes, wherever the tree is scrolled.
+            const int h = std::max(1, itsTree->ItemHeight());
+            top += PrintPageOffsetY / h;
+            last = top + static_cast<int>(itsGA->Height() / (h * itsGA->EffectiveScaleY())) + 1;
+            top = std::max(top, 0);
+        }
         if (top >= 0) {
-            int last = top + itsTree->PageRows() + 1;
             for (int r = top; r <= last; ++r) {
                 TTreeNode* node = itsTree->VisibleRow(r);
                 if (!node) break;
