@@ -1,5 +1,10 @@
 // Printing the Gantt chart: the page loop, the grid and tree parts, what a
 // page holds and what the control looks like afterwards.
+#include <cmath>
+#include <functional>
+
+#include "platform/com/ComPtr.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/print/PrintFixture.h"
 
 namespace kv::test {
@@ -138,6 +143,168 @@ TEST_F(PrintGridTest, ExpandAllPrintsACollapsedSubtreeOfThreeLevelsAndCollapsesI
     for (auto* node : {low, middle, top})
         EXPECT_FALSE(node->Expanded());
     EXPECT_FALSE(middle->IsShown());
+}
+
+// What a print may change and must give back.
+struct ControlState {
+    TDateTime start, stop;
+    TRect scaler, area, grid;
+    int topRow, leftCol, fontSize, offset, scalerHeight;
+    bool gridPrinting, areaPrinting, running;
+    std::vector<bool> expanded;
+    bool operator==(const ControlState&) const = default;
+};
+
+ControlState StateOf(TkvGant_ComBasic* g, const std::vector<TkvDataEntity_GridTreeNode*>& nodes) {
+    ControlState s{g->Start(),
+                   g->Stop(),
+                   g->DateScaler()->BoundsRect(),
+                   g->GA()->BoundsRect(),
+                   g->Grid()->BoundsRect(),
+                   g->Grid()->Root().TopRow(),
+                   g->Grid()->Root().LeftCol(),
+                   g->Grid()->Font().Size(),
+                   g->PrintPageOffsetY,
+                   g->ScalerHeight(),
+                   g->Grid()->IsPrinting(),
+                   g->GA()->IsPrinting(),
+                   g->PrintRunning,
+                   {}};
+    for (auto* node : nodes)
+        s.expanded.push_back(node->Expanded());
+    return s;
+}
+
+TEST_F(PrintGridTest, TheControlComesBackAsItWasAfterAPrintAndAfterAHookThatFailsOnPage2) {
+    gant->SetGrid_HasHeaders(true);
+    std::vector<TkvDataEntity_GridTreeNode*> nodes;
+    for (int i = 0; i < 60; ++i)
+        nodes.push_back(GridRow());
+    for (int c = 0; c < 3; ++c)
+        GridRow(nodes[3]);
+    nodes[3]->SetExpanded(false);
+    grid->Root().SetTopRow(grid->Root().TopRow() + 7);
+    Paint();
+    const ControlState before = StateOf(gant, nodes);
+    request.theExpandAll = true;
+    request.theStartDate = Day0 + 40;
+    request.theStopDate = Day0 + 90;
+    request.thePixLengthOfScale = 900;
+    request.xScale = request.yScale = 2.5;
+
+    PagesOf(700);
+    Print();
+    EXPECT_GT(pages.size(), 2u);
+    EXPECT_EQ(StateOf(gant, nodes), before);
+
+    int paints = 0;
+    gant->OnUserDrawForeground = TGantDrawEvent::Closure([&](TkvGant_ComBasic*, TRect, TCanvas*) {
+        if (++paints == 2) throw Exception("hook failed");
+    });
+    EXPECT_THROW(Print(), Exception);
+    EXPECT_EQ(paints, 2);
+    EXPECT_EQ(StateOf(gant, nodes), before);
+    // The screen paints again at its own size.
+    gant->OnUserDrawForeground = nullptr;
+    Paint();
+    EXPECT_EQ(StateOf(gant, nodes), before);
+}
+
+TEST_F(PrintGridTest, BadRequestsFailWithAPlainErrorAndChangeNothing) {
+    std::vector<TkvDataEntity_GridTreeNode*> nodes;
+    for (int i = 0; i < 5; ++i)
+        nodes.push_back(GridRow());
+    TkvDataEntity_GridTreeNode* hidden = GridRow(nodes[1]);
+    nodes[1]->SetExpanded(false);
+    TkvDataEntity_Tree* treeNode = Node();
+    TkvGant_ComBasic* other = new TkvGant_ComBasic(form.get());
+    other->SetParent(form.get());
+    auto* foreign = static_cast<TkvDataEntity_GridTreeNode*>(other->Grid()->GridTree()->RootList()->Add());
+    ComPtr<TkvDataEntity_GridTreeNode> detached(GridRow());
+    grid->GridTree()->RootList()->Delete(grid->GridTree()->RootList()->Count() - 1);
+    Paint();
+    const ControlState before = StateOf(gant, nodes);
+
+    struct Case {
+        const char* name;
+        std::function<void(TPrintToHdcRequest&)> spoil;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"a tree node in grid mode", [&](auto& r) { r.theStartRow = treeNode; }},
+        {"another control's node", [&](auto& r) { r.theStartRow = foreign; }},
+        {"a detached node", [&](auto& r) { r.theStartRow = detached.Get(); }},
+        {"a node in a collapsed branch", [&](auto& r) { r.theStartRow = hidden; }},
+        {"no DC", [](auto& r) { r.aHDC = 0; }},
+        {"a handle that is no DC", [](auto& r) { r.aHDC = 0x7fff1234; }},
+        {"a scale not a number", [&](auto& r) { r.xScale = nan; }},
+        {"an infinite scale", [](auto& r) { r.yScale = INFINITY; }},
+        {"a negative scale", [](auto& r) { r.yScale = -1; }},
+        {"a negative tree width", [](auto& r) { r.theTreewidth = -1; }},
+        {"a negative scale length", [](auto& r) { r.thePixLengthOfScale = -5; }},
+        {"a negative scale height", [](auto& r) { r.thePixHeightOfScale = -5; }},
+        {"a size past the coordinate range", [](auto& r) { r.thePixLengthOfScale = 1 << 30; }},
+        {"the stop before the start", [&](auto& r) { r.theStopDate = r.theStartDate - 1; }},
+        {"the stop at the start", [&](auto& r) { r.theStopDate = r.theStartDate; }},
+        {"a date not a number", [&](auto& r) { r.theStartDate = nan; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrintToHdcRequest r = request;
+        HDC dc = CreateRecordingDC();
+        r.aHDC = dc;
+        c.spoil(r);
+        try {
+            TkvPrintGantt::PrintGridMode(gant, r, usedWidth, usedHeight);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_FALSE(std::string(e.what()).empty());
+        }
+        EXPECT_TRUE(Recording(dc).Primitives().empty());
+        EXPECT_EQ(StateOf(gant, nodes), before);
+        DeleteDC(dc);
+    }
+
+    // A scale of 0 reads as 1.
+    request.xScale = request.yScale = 0;
+    Print();
+    EXPECT_EQ(usedWidth, 520);
+}
+
+TEST_F(PrintGridTest, APageDCThatIsNoDCAndANestedPrintFailAfterRestoring) {
+    std::vector<TkvDataEntity_GridTreeNode*> nodes;
+    for (int i = 0; i < 50; ++i)
+        nodes.push_back(GridRow());
+    Paint();
+    const ControlState before = StateOf(gant, nodes);
+    gant->OnPrintToHdcNewPage =
+        TOnPrintToHdcNewPage::Closure([&](TkvGant_ComBasic* g, int no, int& height, int&, bool&, bool&) {
+            height = 500;
+            pages.push_back(CreateRecordingDC());
+            g->HdcToUseOnNewPage = no == 2 ? 0x7fff1234 : static_cast<int>(pages.back());
+        });
+    EXPECT_THROW(Print(), EInvalidHandle);
+    EXPECT_EQ(StateOf(gant, nodes), before);
+
+    std::string nested;
+    gant->OnPrintToHdcNewPage =
+        TOnPrintToHdcNewPage::Closure([&](TkvGant_ComBasic* g, int no, int& height, int&, bool&, bool&) {
+            height = 500;
+            if (no == 2) try {
+                    int w = 0, h = 0;
+                    TkvPrintGantt::PrintGridMode(g, request, w, h);
+                } catch (const Exception& e) {
+                    nested = e.what();
+                }
+            pages.push_back(CreateRecordingDC());
+            g->HdcToUseOnNewPage = static_cast<int>(pages.back());
+        });
+    pages.clear();
+    Print();
+    EXPECT_EQ(nested, "A print of this control is already running");
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(RowsDrawn(pages[1]).front(), "r23") << "the outer print goes on undisturbed";
+    EXPECT_EQ(StateOf(gant, nodes), before);
 }
 
 } // namespace
