@@ -40,6 +40,8 @@ protected:
         for (HDC dc : pages)
             DeleteDC(dc);
         if (request.aHDC) DeleteDC(request.aHDC);
+        for (HBITMAP b : bitmaps)
+            DeleteObject(b);
         GantTest::TearDown();
     }
 
@@ -86,6 +88,38 @@ protected:
         else
             TkvPrintGantt::PrintTreeMode(gant, request, usedWidth, usedHeight);
     }
+    // A white page of the given size in a memory DC; freed with the fixture.
+    HDC Paper(int Width, int Height, TPoint Origin = {0, 0}) {
+        HBITMAP bitmap = CreateBitmap(Width, Height);
+        HDC dc = CreateCompatibleDC(0);
+        SelectObject(dc, bitmap);
+        bitmaps.push_back(bitmap);
+        TCanvas paper(dc);
+        paper.Brush().SetColor(clWhite);
+        paper.FillRect({0, 0, Width, Height});
+        paper.SetHandle(0);
+        SetViewportOrgEx(dc, Origin.X, Origin.Y);
+        return dc;
+    }
+    // Pages on paper instead of recording DCs, the same rows on each
+    // whatever the origin.
+    void PaperPagesOf(int PageHeight, TPoint Origin = {0, 0}) {
+        gant->OnPrintToHdcNewPage = TOnPrintToHdcNewPage::Closure(
+            [this, PageHeight, Origin](TkvGant_ComBasic* g, int no, int& height, int&, bool&, bool&) {
+                pageNumbers.push_back(no);
+                // The page is measured from the device's top: the host's
+                // margin takes room of its own.
+                height = PageHeight + Origin.Y;
+                pages.push_back(Paper(800, height, Origin));
+                g->HdcToUseOnNewPage = static_cast<int>(pages.back());
+            });
+    }
+    static COLORREF PixelAt(HDC dc, int X, int Y) {
+        TCanvas canvas(dc);
+        COLORREF c = canvas.Pixel(X, Y);
+        canvas.SetHandle(0);
+        return c;
+    }
     static RecordingDC& Recording(HDC dc) { return dynamic_cast<RecordingDC&>(*GetDeviceContext(dc)); }
     // The row names drawn on a DC, in drawing order.
     static std::vector<std::string> RowsDrawn(HDC dc) {
@@ -108,6 +142,7 @@ protected:
     int usedWidth = 0, usedHeight = 0;
     std::vector<HDC> pages;
     std::vector<int> pageNumbers;
+    std::vector<HBITMAP> bitmaps;
 };
 
 } // namespace kv::test

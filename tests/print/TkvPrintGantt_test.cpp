@@ -307,5 +307,50 @@ TEST_F(PrintGridTest, APageDCThatIsNoDCAndANestedPrintFailAfterRestoring) {
     EXPECT_EQ(StateOf(gant, nodes), before);
 }
 
+constexpr TColor kItem = 0x20A020;
+
+// Pixels are read through the DC's origin: a printout that followed it
+// shows the same at the same logical points.
+TEST_F(PrintGridTest, ItemsLieInTheirRowsOnTheirPageWhereverTheHostPutsTheOrigin) {
+    std::vector<TkvDataEntity_GridTreeNode*> nodes;
+    for (int i = 0; i < 60; ++i)
+        nodes.push_back(GridRow());
+    for (int row : {22, 23}) {
+        TkvDataEntity_GantTime* item = gant->AddTimeItem(gant->RowList->FindRowFromGridNode(nodes[row]), 0);
+        item->Start = Day0 + 1;
+        item->Stop = Day0 + 3 + row - 22;
+        item->Color = kItem;
+        item->DoInfoPush();
+    }
+    gant->GA()->SetFocus();
+    Paint();
+    for (TPoint origin : {TPoint{0, 0}, TPoint{50, 30}}) {
+        SCOPED_TRACE(origin.X);
+        pages.clear();
+        bitmaps.clear();
+        PaperPagesOf(500, origin);
+        Print();
+        ASSERT_GE(pages.size(), 2u);
+        HDC page = pages[1];
+        auto at = [&](int x, int y) { return PixelAt(page, x, y); };
+        // 20 pixels a day from x 120; the page's first rows from y 45.
+        EXPECT_EQ(at(160, 45 + 10), ColorToRGB(kItem)) << "r23";
+        EXPECT_EQ(at(170, 45 + 30), ColorToRGB(kItem)) << "r24";
+        EXPECT_NE(at(200, 45 + 10), ColorToRGB(kItem)) << "r23 ends at day 3";
+        EXPECT_NE(at(170, 45 + 50), ColorToRGB(kItem)) << "r25 has none";
+        EXPECT_NE(at(170, 10), ColorToRGB(kItem)) << "the scale";
+        EXPECT_EQ(at(5, 475), ColorToRGB(clWhite)) << "below the rows";
+        EXPECT_EQ(at(650, 100), ColorToRGB(clWhite)) << "right of the printout";
+        if (origin.X > 0) {
+            EXPECT_EQ(PixelAt(page, -30, -10), ColorToRGB(clWhite)) << "the margin the host kept";
+            EXPECT_EQ(PixelAt(page, 50, -20), ColorToRGB(clWhite));
+        }
+        // The scale's and the area's focus shows on screen only.
+        for (HDC p : pages)
+            for (int x = 122; x < 500; x += 37)
+                EXPECT_NE(PixelAt(p, x, 45 + 2), ColorToRGB(clBlack)) << x;
+    }
+}
+
 } // namespace
 } // namespace kv::test
