@@ -9,6 +9,7 @@
 #include "gantt/TkvGant_ComBasic.h"
 #include "gantt/TkvTimeDraw.h"
 #include "platform/com/ComPtr.h"
+#include "platform/rtl/Math.h"
 
 namespace kv {
 
@@ -44,7 +45,11 @@ void TkvGant_ComBasic::PaintGantArea(TObject*) {
             // area's print height takes, wherever the tree is scrolled.
             const int h = std::max(1, itsTree->ItemHeight());
             top += PrintPageOffsetY / h;
-            last = top + static_cast<int>(itsGA->Height() / (h * itsGA->EffectiveScaleY())) + 1;
+            // Exactly the rows the page holds (the last may be cut): a row
+            // below them would put its texts into the document.
+            // The height is the rows' own, rounded at most a pixel either way.
+            const double rows = itsGA->Height() / (h * itsGA->EffectiveScaleY());
+            last = top + std::max(1, RoundPixel(rows)) - 1;
             top = std::max(top, 0);
         }
         if (top >= 0) {

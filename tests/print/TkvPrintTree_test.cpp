@@ -1,4 +1,7 @@
 // Printing the Gantt chart with its tree: pages, the start node, expansion.
+#include <cctype>
+
+#include "platform/rtl/Math.h"
 #include "tests/print/PrintFixture.h"
 
 namespace kv::test {
@@ -97,6 +100,52 @@ TEST_F(PrintTreeTest, EveryPartMovesWithTheOriginTheHostGaveTheDC) {
     EXPECT_EQ(PixelAt(moved, -20, -20), ColorToRGB(clWhite));
     DeleteDC(plain);
     DeleteDC(moved);
+}
+
+TEST_F(PrintTreeTest, ItemTextsStayInsideTheirPagesRows) {
+    for (int i = 0; i < 60; ++i) {
+        TkvDataEntity_GantTime* item = Item(TreeRow(), 1, 9);
+        item->Texts->Add("T" + std::to_string(made), 0, 0, 0);
+    }
+    Paint();
+    PagesOf(500);
+    request.xScale = request.yScale = 1.25;
+    Print();
+    ASSERT_GE(pages.size(), 3u);
+    const int areaTop = RoundPixel(45 * 1.25);
+    std::vector<std::string> seen;
+    for (const RecordedPrimitive& p : Recording(pages[1]).Primitives()) {
+        if (p.text.size() < 2 || p.text[0] != 'T' || !std::isdigit(static_cast<unsigned char>(p.text[1]))) continue;
+        seen.push_back(p.text);
+        ASSERT_TRUE(p.clip.has_value()) << p.text;
+        EXPECT_GE(p.clip->Top, areaTop) << p.text << " over the scale";
+        EXPECT_LE(p.clip->Bottom, 500) << p.text << " past the page";
+    }
+    const std::vector<std::string> rows = RowsDrawn(pages[1]);
+    ASSERT_FALSE(rows.empty());
+    std::vector<std::string> expected;
+    for (const std::string& row : rows)
+        expected.push_back("T" + row.substr(1));
+    EXPECT_EQ(seen, expected) << "the texts of exactly the page's rows";
+}
+
+TEST_F(PrintTreeTest, APrintDuringADragLeavesTheDragsOutlineAndTheLayoutAlone) {
+    TkvDataEntity_Tree* node = TreeRow();
+    TkvDataEntity_GantTime* item = Item(node, 2, 6);
+    Paint();
+    const TRect r = gant->ItemRect(item);
+    const TPoint press = At(*gant->GA(), (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    Headless::MouseDown(press);
+    Headless::MouseMove({press.X + 20, press.Y});
+    Headless::MouseMove({press.X + 40, press.Y});
+    Headless::Pump();
+    ASSERT_TRUE(gant->OutlineDrawn());
+    const int scalerHeight = gant->ScalerHeight();
+    Print();
+    EXPECT_TRUE(gant->OutlineDrawn()) << "the outline is still on the screen, to be erased by the next move";
+    EXPECT_EQ(gant->ScalerHeight(), scalerHeight);
+    Headless::MouseUp({press.X + 40, press.Y});
+    Headless::Pump();
 }
 
 } // namespace
