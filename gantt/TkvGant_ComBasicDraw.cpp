@@ -3,13 +3,13 @@
 // focus rectangle, then the links and the foreground hook. The same code
 // paints onto a print canvas, in print pixels.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "gantt/TTimeDistinctGenericThread.h"
 #include "gantt/TkvGant_ComBasic.h"
 #include "gantt/TkvTimeDraw.h"
 #include "platform/com/ComPtr.h"
-#include "platform/rtl/Math.h"
 
 namespace kv {
 
@@ -47,9 +47,10 @@ void TkvGant_ComBasic::PaintGantArea(TObject*) {
             top += PrintPageOffsetY / h;
             // Exactly the rows the page holds (the last may be cut): a row
             // below them would put its texts into the document.
-            // The height is the rows' own, rounded at most a pixel either way.
-            const double rows = itsGA->Height() / (h * itsGA->EffectiveScaleY());
-            last = top + std::max(1, RoundPixel(rows)) - 1;
+            // A page's height is its rows' own, rounded by at most a pixel;
+            // any other print shows a row cut by its bottom.
+            const double rows = (itsGA->Height() - 1) / (h * itsGA->EffectiveScaleY());
+            last = top + std::max(1, static_cast<int>(std::ceil(rows))) - 1;
             top = std::max(top, 0);
         }
         if (top >= 0) {
