@@ -352,5 +352,39 @@ TEST_F(PrintGridTest, ItemsLieInTheirRowsOnTheirPageWhereverTheHostPutsTheOrigin
     }
 }
 
+TEST_F(PrintGridTest, AtScale1ThePaperShowsTheScreensItemsWithTheHeaderBesideTheScalesFoot) {
+    gant->SetGrid_HasHeaders(true);
+    gant->SetScalerHeight(45);
+    std::vector<TkvDataEntity_GantTime*> items;
+    for (int i = 0; i < 12; ++i) {
+        TkvDataEntity_GridTreeNode* node = GridRow();
+        TkvDataEntity_GantTime* item = gant->AddTimeItem(gant->RowList->FindRowFromGridNode(node), 0);
+        item->Start = Day0 + i;
+        item->Stop = Day0 + i + 2.5;
+        item->Color = kItem;
+        item->DoInfoPush();
+        items.push_back(item);
+    }
+    Paint();
+    request.theStartDate = gant->Start();
+    request.theStopDate = gant->Stop();
+    request.thePixLengthOfScale = gant->GA()->Width();
+    request.theTreewidth = gant->TreeWidth();
+    request.aHDC = Paper(1000, 700);
+    Print();
+    const int areaLeft = request.theTreewidth, areaTop = 45;
+    for (TkvDataEntity_GantTime* item : items) {
+        const TRect r = gant->ItemRect(item);
+        for (TPoint p : {TPoint{r.Left + 1, r.Top + 1}, TPoint{r.Right - 2, r.Bottom - 2}})
+            EXPECT_EQ(PixelAt(request.aHDC, areaLeft + p.X, areaTop + p.Y),
+                      Headless::PixelAt(gant->GA()->Handle(), p))
+                << p.X << "," << p.Y;
+    }
+    // The header row ends where the scale does; the first row starts there.
+    const int header = grid->RowHeight(0);
+    EXPECT_EQ(PixelAt(request.aHDC, 30, areaTop - header / 2), ColorToRGB(clBtnFace));
+    EXPECT_NE(PixelAt(request.aHDC, 30, areaTop + 5), ColorToRGB(clBtnFace));
+}
+
 } // namespace
 } // namespace kv::test
