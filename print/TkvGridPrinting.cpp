@@ -116,6 +116,12 @@ void TkvGridPrinting::Print(TGridPrintState& State, TkvGrid* Grid, HDC DC, int& 
             }
             if (!item->InView) {
                 ranOut = true;
+                if (limited && !lastFitted) {
+                    // Taller than the whole band: it takes the page, cut.
+                    ++RowsPrinted;
+                    lastFitted = item;
+                    height = std::max(0, PageHeight - Top - 1);
+                }
                 break;
             }
             const int bottom = RoundPixel((item->Position + item->Size) * YScale);

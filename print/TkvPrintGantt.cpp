@@ -62,10 +62,11 @@ void SetScalerRange(TkvDateScaler* Scaler, TDateTime Start, TDateTime Stop) {
     }
 }
 
-// Where a page begins and how far it may go.
+// Where a page begins and how far it may go. The start row is held, not
+// its node or axis item: a page handler may change the tree in between.
 struct TPageRequest {
-    TTreeNode* TreeStart = nullptr;                   // tree mode
-    TkvDataEntity_GridTreeNode* GridStart = nullptr; // grid mode
+    ComPtr<TkvDataEntity_Tree> TreeStart;                  // tree mode
+    ComPtr<TkvDataEntity_GridTreeNode> GridStart;          // grid mode
     int RowCount = -1;
     bool Limited = false;
     int PageHeight = -1;
@@ -78,8 +79,8 @@ struct TPageResult {
     int UsedHeight = 0;
     int Rows = 0;
     bool Full = false;
-    TAxisContentItem* LastGridRow = nullptr;
-    TTreeNode* LastTreeNode = nullptr;
+    ComPtr<TkvDataEntity_GridTreeNode> LastGridNode;
+    ComPtr<TkvDataEntity_Tree> LastTreeNode;
 };
 
 class TGanttPrintJob {
@@ -245,9 +246,9 @@ void TGanttPrintJob::Pages(HDC Box, int& UsedWidth, int& UsedHeight) {
     TPageRequest page;
     page.RowCount = m_r.theCountOfRowsToPrint;
     if (m_gridMode)
-        page.GridStart = static_cast<TkvDataEntity_GridTreeNode*>(m_r.theStartRow);
-    else if (m_r.theStartRow)
-        page.TreeStart = static_cast<TkvDataEntity_Tree*>(m_r.theStartRow)->Node();
+        page.GridStart = ComPtr<TkvDataEntity_GridTreeNode>(static_cast<TkvDataEntity_GridTreeNode*>(m_r.theStartRow));
+    else
+        page.TreeStart = ComPtr<TkvDataEntity_Tree>(static_cast<TkvDataEntity_Tree*>(m_r.theStartRow));
     const auto& handler = m_gant->OnPrintToHdcNewPage;
     if (!handler) {
         TPageResult out;
@@ -263,11 +264,13 @@ void TGanttPrintJob::Pages(HDC Box, int& UsedWidth, int& UsedHeight) {
         if (pageNo > 1) {
             if (!last.Full || page.RowCount == 0) break;
             if (m_gridMode) {
-                TkvDataEntity_GridTreeNode* node = TkvGrid::NodeOfItem(last.LastGridRow);
-                page.GridStart = node ? node->NextShown() : nullptr;
+                TkvDataEntity_GridTreeNode* node = last.LastGridNode.Get();
+                page.GridStart = ComPtr<TkvDataEntity_GridTreeNode>(node && node->GetOwner() ? node->NextShown() : nullptr);
                 if (!page.GridStart) break;
             } else {
-                page.TreeStart = last.LastTreeNode ? last.LastTreeNode->GetNextVisible() : nullptr;
+                TTreeNode* node = last.LastTreeNode ? last.LastTreeNode->Node() : nullptr;
+                TTreeNode* next = node ? node->GetNextVisible() : nullptr;
+                page.TreeStart = ComPtr<TkvDataEntity_Tree>(next ? static_cast<TkvDataEntity_Tree*>(next->Data()) : nullptr);
                 if (!page.TreeStart) break;
             }
         }
@@ -295,7 +298,8 @@ void TGanttPrintJob::PrintLeftGrid(HDC DC, const TPageRequest& Page, int X, int 
     const int header = grid->HasHeaders() ? grid->RowHeight(0) : 0;
     GridTop = RoundPixel(m_r.thePixHeightOfScale * m_r.yScale - m_r.yScale * header) + Y;
     TBabCell* startCell = nullptr;
-    if (Page.GridStart && Page.GridStart->RowItem) {
+    if (Page.GridStart && !Page.GridStart->RowItem) throw Exception("The page's first row has left the grid");
+    if (Page.GridStart) {
         TBabGridCellForViewer& root = grid->Root();
         startCell = grid->CellAtIndex(grid->FirstVisibleCol(root.FixedCols()), Page.GridStart->RowItem->Index());
     }
@@ -303,7 +307,7 @@ void TGanttPrintJob::PrintLeftGrid(HDC DC, const TPageRequest& Page, int X, int 
     if (Page.Limited)
         full = [&](bool, int, TAxisContentItem* Last) {
             Out.Full = true;
-            Out.LastGridRow = Last;
+            Out.LastGridNode = ComPtr<TkvDataEntity_GridTreeNode>(TkvGrid::NodeOfItem(Last));
         };
     TkvGridPrinting::Print(State, grid, DC, Out.Rows, full, Page.PageHeight, Page.PageWidth, Height, Width,
                            m_r.theTreewidth, Page.RowCount, startCell, m_r.yScale, m_r.xScale, GridTop, X);
@@ -361,13 +365,20 @@ void TGanttPrintJob::PrintPage(HDC DC, const TPageRequest& Page, TPageResult& Ou
         }
 
         int leftWidth = 0, leftHeight = 0, gridTop = 0;
+        TTreeNode* treeStart = nullptr;
         const int areaTop = RoundPixel(ys * m_r.thePixHeightOfScale) + Y;
         if (m_gridMode) {
             PrintLeftGrid(DC, Page, X, Y, leftWidth, leftHeight, gridTop, Out, gridState);
         } else {
+            m_gant->TreeView()->SyncNow();
+            treeStart = Page.TreeStart ? Page.TreeStart->Node() : m_gant->TreeView()->Items().GetFirstNode();
+            // A start row the page handler took out of the tree ends the print.
+            if (Page.TreeStart && !treeStart) throw Exception("The page's first row has left the tree");
             int rows = Page.RowCount;
-            m_tree->Print(DC, leftHeight, leftWidth, rows, Page.TreeStart, m_r.theTreewidth, ys, xs, areaTop, X,
-                          Page.Limited ? Page.PageHeight : -1, Out.LastTreeNode, Out.Full);
+            TTreeNode* last = nullptr;
+            m_tree->Print(DC, leftHeight, leftWidth, rows, treeStart, m_r.theTreewidth, ys, xs, areaTop, X,
+                          Page.Limited ? Page.PageHeight : -1, last, Out.Full);
+            Out.LastTreeNode = ComPtr<TkvDataEntity_Tree>(last ? static_cast<TkvDataEntity_Tree*>(last->Data()) : nullptr);
             Out.Rows = rows;
         }
 
@@ -379,8 +390,7 @@ void TGanttPrintJob::PrintPage(HDC DC, const TPageRequest& Page, TPageResult& Ou
         if (m_gridMode) {
             m_gant->PrintPageOffsetY = areaTop - gridTop;
         } else {
-            TTreeNode* first = Page.TreeStart ? Page.TreeStart : m_gant->TreeView()->Items().GetFirstNode();
-            m_gant->PrintPageOffsetY = first ? first->DisplayRect(false).Top : 0;
+            m_gant->PrintPageOffsetY = treeStart ? treeStart->DisplayRect(false).Top : 0;
         }
         if (leftHeight > 0) ga->PaintToHdc(DC, areaLeft, areaTop, xs, ys, true);
 

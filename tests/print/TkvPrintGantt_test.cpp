@@ -271,7 +271,7 @@ TEST_F(PrintGridTest, BadRequestsFailWithAPlainErrorAndChangeNothing) {
     EXPECT_EQ(usedWidth, 520);
 }
 
-TEST_F(PrintGridTest, APageDCThatIsNoDCAndANestedPrintFailAfterRestoring) {
+TEST_F(PrintGridTest, APageDCThatIsNoDCADeletedStartRowAndANestedPrintFailAfterRestoring) {
     std::vector<TkvDataEntity_GridTreeNode*> nodes;
     for (int i = 0; i < 50; ++i)
         nodes.push_back(GridRow());
@@ -286,6 +286,20 @@ TEST_F(PrintGridTest, APageDCThatIsNoDCAndANestedPrintFailAfterRestoring) {
     EXPECT_THROW(Print(), EInvalidHandle);
     EXPECT_EQ(StateOf(gant, nodes), before);
 
+    // A handler that deletes the row the next page starts with.
+    gant->OnPrintToHdcNewPage =
+        TOnPrintToHdcNewPage::Closure([&](TkvGant_ComBasic* g, int no, int& height, int&, bool&, bool&) {
+            height = 500;
+            if (no == 2) grid->GridTree()->RootList()->Delete(22);
+            pages.push_back(CreateRecordingDC());
+            g->HdcToUseOnNewPage = static_cast<int>(pages.back());
+        });
+    nodes.erase(nodes.begin() + 22);
+    ControlState without = before;
+    without.expanded.pop_back();
+    EXPECT_THROW(Print(), Exception);
+    EXPECT_EQ(StateOf(gant, nodes), without);
+
     std::string nested;
     gant->OnPrintToHdcNewPage =
         TOnPrintToHdcNewPage::Closure([&](TkvGant_ComBasic* g, int no, int& height, int&, bool&, bool&) {
@@ -299,12 +313,14 @@ TEST_F(PrintGridTest, APageDCThatIsNoDCAndANestedPrintFailAfterRestoring) {
             pages.push_back(CreateRecordingDC());
             g->HdcToUseOnNewPage = static_cast<int>(pages.back());
         });
+    for (HDC dc : pages)
+        DeleteDC(dc);
     pages.clear();
     Print();
     EXPECT_EQ(nested, "A print of this control is already running");
     ASSERT_EQ(pages.size(), 3u);
-    EXPECT_EQ(RowsDrawn(pages[1]).front(), "r23") << "the outer print goes on undisturbed";
-    EXPECT_EQ(StateOf(gant, nodes), before);
+    EXPECT_EQ(RowsDrawn(pages[1]).front(), "r24") << "the outer print goes on undisturbed";
+    EXPECT_EQ(StateOf(gant, nodes), without);
 }
 
 constexpr TColor kItem = 0x20A020;
