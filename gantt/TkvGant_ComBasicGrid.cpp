@@ -76,7 +76,8 @@ bool TkvGant_ComBasic::GridRowRect(const TkvDataEntity_GridTreeNode* Node, TRect
         // cell as it draws it: the band is the row's drawn one, in device
         // pixels, which the page offset then moves under the area.
         const double f = itsGA->EffectiveScaleY();
-        R = {0, RoundPixel(item->Position * f), itsGA->Width(), RoundPixel((item->Position + item->Size) * f)};
+        R = {0, RoundPixel(item->Position * f), itsGA->Width(),
+             RoundPixel((item->Position + item->Size) * f)};
         return true;
     }
     int top = itsGrid->Root().LayoutRect.Top + item->Position + GridToGantAreaOffset();

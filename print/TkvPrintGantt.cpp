@@ -65,8 +65,8 @@ void SetScalerRange(TkvDateScaler* Scaler, TDateTime Start, TDateTime Stop) {
 // Where a page begins and how far it may go. The start row is held, not
 // its node or axis item: a page handler may change the tree in between.
 struct TPageRequest {
-    ComPtr<TkvDataEntity_Tree> TreeStart;                  // tree mode
-    ComPtr<TkvDataEntity_GridTreeNode> GridStart;          // grid mode
+    ComPtr<TkvDataEntity_Tree> TreeStart;         // tree mode
+    ComPtr<TkvDataEntity_GridTreeNode> GridStart; // grid mode
     int RowCount = -1;
     bool Limited = false;
     int PageHeight = -1;
@@ -125,7 +125,8 @@ void TGanttPrintJob::Validate() {
         !fits(m_r.thePixHeightOfScale * m_r.yScale) ||
         !fits((m_r.theTreewidth + double(m_r.thePixLengthOfScale)) * m_r.xScale))
         throw Exception("Print sizes are too large");
-    if (!std::isfinite(m_r.theStartDate) || !std::isfinite(m_r.theStopDate) || !(m_r.theStopDate > m_r.theStartDate))
+    if (!std::isfinite(m_r.theStartDate) || !std::isfinite(m_r.theStopDate) ||
+        !(m_r.theStopDate > m_r.theStartDate))
         throw Exception("The stop date must be after the start date");
     if (!IsDC(m_r.aHDC)) throw EInvalidHandle("The printout's DC is not a device context");
     CheckStartRow(false);
@@ -148,7 +149,8 @@ void TGanttPrintJob::CheckStartRow(bool Expanded) {
     if (!node || !m_gant->TreeView()->Owns(node)) throw Exception(bad);
     if (!m_r.theExpandAll || Expanded) {
         m_gant->TreeView()->SyncNow();
-        if (!node->Node() || !m_gant->TreeNodeToGantRow(node)) throw Exception("The start row has no row in the tree");
+        if (!node->Node() || !m_gant->TreeNodeToGantRow(node))
+            throw Exception("The start row has no row in the tree");
         if (!node->Node()->IsVisible()) throw Exception("The start row is in a collapsed branch");
     }
 }
@@ -243,10 +245,13 @@ void TGanttPrintJob::Run(int& UsedWidth, int& UsedHeight) {
 }
 
 void TGanttPrintJob::Pages(HDC Box, int& UsedWidth, int& UsedHeight) {
+    // A print that ends before its first page used nothing.
+    UsedWidth = UsedHeight = 0;
     TPageRequest page;
     page.RowCount = m_r.theCountOfRowsToPrint;
     if (m_gridMode)
-        page.GridStart = ComPtr<TkvDataEntity_GridTreeNode>(static_cast<TkvDataEntity_GridTreeNode*>(m_r.theStartRow));
+        page.GridStart =
+            ComPtr<TkvDataEntity_GridTreeNode>(static_cast<TkvDataEntity_GridTreeNode*>(m_r.theStartRow));
     else
         page.TreeStart = ComPtr<TkvDataEntity_Tree>(static_cast<TkvDataEntity_Tree*>(m_r.theStartRow));
     const auto& handler = m_gant->OnPrintToHdcNewPage;
@@ -265,12 +270,14 @@ void TGanttPrintJob::Pages(HDC Box, int& UsedWidth, int& UsedHeight) {
             if (!last.Full || page.RowCount == 0) break;
             if (m_gridMode) {
                 TkvDataEntity_GridTreeNode* node = last.LastGridNode.Get();
-                page.GridStart = ComPtr<TkvDataEntity_GridTreeNode>(node && node->GetOwner() ? node->NextShown() : nullptr);
+                page.GridStart = ComPtr<TkvDataEntity_GridTreeNode>(
+                    node && node->GetOwner() ? node->NextShown() : nullptr);
                 if (!page.GridStart) break;
             } else {
                 TTreeNode* node = last.LastTreeNode ? last.LastTreeNode->Node() : nullptr;
                 TTreeNode* next = node ? node->GetNextVisible() : nullptr;
-                page.TreeStart = ComPtr<TkvDataEntity_Tree>(next ? static_cast<TkvDataEntity_Tree*>(next->Data()) : nullptr);
+                page.TreeStart = ComPtr<TkvDataEntity_Tree>(
+                    next ? static_cast<TkvDataEntity_Tree*>(next->Data()) : nullptr);
                 if (!page.TreeStart) break;
             }
         }
@@ -301,7 +308,8 @@ void TGanttPrintJob::PrintLeftGrid(HDC DC, const TPageRequest& Page, int X, int 
     if (Page.GridStart && !Page.GridStart->RowItem) throw Exception("The page's first row has left the grid");
     if (Page.GridStart) {
         TBabGridCellForViewer& root = grid->Root();
-        startCell = grid->CellAtIndex(grid->FirstVisibleCol(root.FixedCols()), Page.GridStart->RowItem->Index());
+        startCell =
+            grid->CellAtIndex(grid->FirstVisibleCol(root.FixedCols()), Page.GridStart->RowItem->Index());
     }
     TGridPageFull full;
     if (Page.Limited)
@@ -378,7 +386,8 @@ void TGanttPrintJob::PrintPage(HDC DC, const TPageRequest& Page, TPageResult& Ou
             TTreeNode* last = nullptr;
             m_tree->Print(DC, leftHeight, leftWidth, rows, treeStart, m_r.theTreewidth, ys, xs, areaTop, X,
                           Page.Limited ? Page.PageHeight : -1, last, Out.Full);
-            Out.LastTreeNode = ComPtr<TkvDataEntity_Tree>(last ? static_cast<TkvDataEntity_Tree*>(last->Data()) : nullptr);
+            Out.LastTreeNode =
+                ComPtr<TkvDataEntity_Tree>(last ? static_cast<TkvDataEntity_Tree*>(last->Data()) : nullptr);
             Out.Rows = rows;
         }
 
@@ -405,13 +414,13 @@ void TGanttPrintJob::PrintPage(HDC DC, const TPageRequest& Page, TPageResult& Ou
 
 } // namespace
 
-void TkvPrintGantt::PrintTreeMode(TkvGant_ComBasic* theGant, const TPrintToHdcRequest& Request, int& theUsedWidth,
-                                  int& theUsedHeight) {
+void TkvPrintGantt::PrintTreeMode(TkvGant_ComBasic* theGant, const TPrintToHdcRequest& Request,
+                                  int& theUsedWidth, int& theUsedHeight) {
     TGanttPrintJob(theGant, Request, false).Run(theUsedWidth, theUsedHeight);
 }
 
-void TkvPrintGantt::PrintGridMode(TkvGant_ComBasic* theGant, const TPrintToHdcRequest& Request, int& theUsedWidth,
-                                  int& theUsedHeight) {
+void TkvPrintGantt::PrintGridMode(TkvGant_ComBasic* theGant, const TPrintToHdcRequest& Request,
+                                  int& theUsedWidth, int& theUsedHeight) {
     TGanttPrintJob(theGant, Request, true).Run(theUsedWidth, theUsedHeight);
 }
 

@@ -89,7 +89,8 @@ void TkvPrintTree::DrawNode(TTreeNode* Node, int Top) {
         left = box.Right + RoundPixel(3 * m_scaleX);
     }
     const int lineHeight = m_canvas->TextHeight("X");
-    m_canvas->TextOut(left, Top + std::max(0, (RoundPixel(m_rowHeight * m_scaleY) - lineHeight) / 2), Node->Text());
+    m_canvas->TextOut(left, Top + std::max(0, (RoundPixel(m_rowHeight * m_scaleY) - lineHeight) / 2),
+                      Node->Text());
 }
 
 } // namespace kv

@@ -398,7 +398,8 @@ int WritePdf(const std::string& path) {
         TGantRow* next = gant->RowList->GantRow(r + 1);
         auto first = [](TGantRow* g) -> TkvDataEntity_GantTime* {
             TkvDataList* layer = g && g->LayerCount() > 0 ? g->DataLists->DataList(0) : nullptr;
-            return layer && layer->Count() > 0 ? static_cast<TkvDataEntity_GantTime*>(layer->GetItem(0)) : nullptr;
+            if (!layer || layer->Count() == 0) return nullptr;
+            return static_cast<TkvDataEntity_GantTime*>(layer->GetItem(0));
         };
         TkvDataEntity_GantTime* from = first(row);
         TkvDataEntity_GantTime* to = first(next);
@@ -418,8 +419,8 @@ int WritePdf(const std::string& path) {
     HDC dc = CreatePdfPrinterDC(path, page, kDpi);
     StartDoc(dc, "kvhost gantt");
     StartPage(dc);
-    gant->OnPrintToHdcNewPage =
-        TOnPrintToHdcNewPage::Closure([dc, page](TkvGant_ComBasic* g, int no, int& height, int& width, bool&, bool&) {
+    gant->OnPrintToHdcNewPage = TOnPrintToHdcNewPage::Closure(
+        [dc, page](TkvGant_ComBasic* g, int no, int& height, int& width, bool&, bool&) {
             if (no > 1) {
                 EndPage(dc);
                 StartPage(dc);

@@ -70,7 +70,8 @@ protected:
     // page height given and stops after MaxPages.
     void PagesOf(int PageHeight, int MaxPages = 1000) {
         gant->OnPrintToHdcNewPage = TOnPrintToHdcNewPage::Closure(
-            [this, PageHeight, MaxPages](TkvGant_ComBasic* g, int no, int& height, int&, bool& goahead, bool&) {
+            [this, PageHeight, MaxPages](TkvGant_ComBasic* g, int no, int& height, int&, bool& goahead,
+                                         bool&) {
                 pageNumbers.push_back(no);
                 if (no > MaxPages) {
                     goahead = false;

@@ -83,12 +83,14 @@ protected:
         return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
     }
     std::string PageText(int n) {
-        return Shell("pdftotext -layout -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" + path + "' - 2>/dev/null");
+        return Shell("pdftotext -layout -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" + path +
+                     "' - 2>/dev/null");
     }
     // Page 1 as a picture at the printer's resolution, on a memory DC.
     HDC RenderFirstPage() {
         const std::string stem = png.substr(0, png.size() - 4);
-        Shell("pdftoppm -r " + std::to_string(kDpi) + " -f 1 -l 1 -singlefile -png '" + path + "' '" + stem + "'");
+        Shell("pdftoppm -r " + std::to_string(kDpi) + " -f 1 -l 1 -singlefile -png '" + path + "' '" + stem +
+              "'");
         HBITMAP bitmap = LoadBitmapPNG(png);
         bitmaps.push_back(bitmap);
         HDC dc = CreateCompatibleDC(0);
@@ -99,10 +101,10 @@ protected:
     // Device x of a date, as the printed scale maps it.
     int X(double days) { return kMargin + RoundPixel(120 * kScale) + RoundPixel(days * 28 * kScale); }
 
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("kv_print_" + std::to_string(getpid()) + ".pdf")).string();
-    std::string png = (std::filesystem::temp_directory_path() /
-                       ("kv_print_" + std::to_string(getpid()) + ".png")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("kv_print_" + std::to_string(getpid()) + ".pdf")).string();
+    std::string png =
+        (std::filesystem::temp_directory_path() / ("kv_print_" + std::to_string(getpid()) + ".png")).string();
 };
 
 TEST_F(PrintPdfTest, AGridChartOnA4PagesHoldsEachRowOnceInOrderWithTheScaleOnEveryPage) {
@@ -112,7 +114,8 @@ TEST_F(PrintPdfTest, AGridChartOnA4PagesHoldsEachRowOnceInOrderWithTheScaleOnEve
     for (int i = 0; i < 120; ++i) {
         nodes.push_back(GridRow());
         if (i % 4 == 1) {
-            TkvDataEntity_GantTime* item = gant->AddTimeItem(gant->RowList->FindRowFromGridNode(nodes.back()), 0);
+            TkvDataEntity_GantTime* item =
+                gant->AddTimeItem(gant->RowList->FindRowFromGridNode(nodes.back()), 0);
             item->Start = Day0 + 2 + i % 9;
             item->Stop = item->Start + 3;
             item->Color = kItem;
@@ -148,7 +151,8 @@ TEST_F(PrintPdfTest, AGridChartOnA4PagesHoldsEachRowOnceInOrderWithTheScaleOnEve
         for (int dx : {0, 1})
             EXPECT_EQ(PixelAt(page, X(15.5) + dx, rowMiddle(row)), ColorToRGB(clGray)) << "a solid stripe";
     EXPECT_EQ(PixelAt(page, X(15.5), rowMiddle(3)), ColorToRGB(clWhite));
-    EXPECT_EQ(PixelAt(page, X(4.5), rowMiddle(1) + rowHeight / 2 + 2), ColorToRGB(clGray)) << "the item stays in its row";
+    EXPECT_EQ(PixelAt(page, X(4.5), rowMiddle(1) + rowHeight / 2 + 2), ColorToRGB(clGray))
+        << "the item stays in its row";
     // The long lines of the area continue the scale's upper marks: every
     // dark column of a white row has a dark pixel at the scale's bottom.
     int lines = 0;

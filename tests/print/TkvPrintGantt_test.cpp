@@ -88,8 +88,12 @@ TEST_F(PrintGridTest, TheHandlersAnswersDecideWhatIsDrawnAndCounted) {
                 g->HdcToUseOnNewPage = static_cast<int>(drawn.back());
             });
         request.aHDC = CreateRecordingDC();
+        usedWidth = usedHeight = -1;
         Print();
         EXPECT_TRUE(Recording(request.aHDC).Primitives().empty());
+        if (c.pages == 0) {
+            EXPECT_EQ(usedWidth + usedHeight, 0) << "nothing used";
+        }
         EXPECT_EQ(drawn.size(), c.pages);
         if (!drawn.empty()) {
             EXPECT_TRUE(Recording(drawn[0]).Primitives().empty()) << "a page not rendered draws nothing";

@@ -115,7 +115,8 @@ TEST_F(PrintTreeTest, ItemTextsStayInsideTheirPagesRows) {
     const int areaTop = RoundPixel(45 * 1.25);
     std::vector<std::string> seen;
     for (const RecordedPrimitive& p : Recording(pages[1]).Primitives()) {
-        if (p.text.size() < 2 || p.text[0] != 'T' || !std::isdigit(static_cast<unsigned char>(p.text[1]))) continue;
+        if (p.text.size() < 2 || p.text[0] != 'T' || !std::isdigit(static_cast<unsigned char>(p.text[1])))
+            continue;
         seen.push_back(p.text);
         ASSERT_TRUE(p.clip.has_value()) << p.text;
         EXPECT_GE(p.clip->Top, areaTop) << p.text << " over the scale";
