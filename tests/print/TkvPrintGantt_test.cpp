@@ -106,6 +106,32 @@ TEST_F(PrintGridTest, TheHandlersAnswersDecideWhatIsDrawnAndCounted) {
     }
 }
 
+TEST_F(PrintGridTest, APageAlwaysTakesItsFirstRowAndANegativePageHeightIsNoLimit) {
+    for (int i = 0; i < 4; ++i)
+        GridRow();
+    // Not even the first row fits under the scale: each page takes one, cut.
+    PagesOf(50);
+    Print();
+    ASSERT_EQ(pages.size(), 4u);
+    for (size_t p = 0; p < pages.size(); ++p)
+        EXPECT_EQ(RowsDrawn(pages[p]), Names(int(p) + 1, int(p) + 1)) << p;
+    EXPECT_EQ(usedHeight, 50);
+
+    // A handler that sets only the width limits nothing vertically.
+    for (HDC dc : pages)
+        DeleteDC(dc);
+    pages.clear();
+    gant->OnPrintToHdcNewPage =
+        TOnPrintToHdcNewPage::Closure([&](TkvGant_ComBasic* g, int, int&, int& width, bool&, bool&) {
+            width = 700;
+            pages.push_back(CreateRecordingDC());
+            g->HdcToUseOnNewPage = static_cast<int>(pages.back());
+        });
+    Print();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(RowsDrawn(pages[0]), Names(1, 4));
+}
+
 TEST_F(PrintGridTest, RowsAskedForBeyondTheLastOneAddEmptyHeight) {
     std::vector<TkvDataEntity_GridTreeNode*> nodes;
     for (int i = 0; i < 100; ++i)
