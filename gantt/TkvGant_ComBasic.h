@@ -67,6 +67,10 @@ using TGantTimeInfoPushHook = TMethod<void(TkvGant_ComBasic* theGant, TkvDataEnt
 using TGantTimeChangeRowHook =
     TMethod<void(TkvGant_ComBasic* theGant, TkvDataEntity_GantTime* theItem, TDateTime theNewStart,
                  TDateTime theNewStop, TGantRow* theNewRow, TGantRow* theOldRow)>;
+// Asked before each printed page: the page's size in device pixels (-1 for
+// no limit), whether to go on, and whether the page is drawn or only laid out.
+using TOnPrintToHdcNewPage = TMethod<void(TkvGant_ComBasic* theGant, int aPageNo, int& pageHeight,
+                                          int& pageWidht, bool& goahead, bool& render)>;
 using TCreateGantRowHook = TMethod<TGantRow*(TGantRowList* theRowList, TkvDataEntity_Tree* theTreeNode,
                                              TkvDataEntity_GridTreeNode* theGridNode)>;
 
@@ -125,8 +129,14 @@ public:
     std::unique_ptr<TFont> FontTimeItemStyle1, FontTimeItemStyle2, FontTimeItemStyle3;
     // The height of the last tree row measured; the stripes use it where no row is.
     int LastRowHeight = 18;
-    // The vertical offset of the page being printed; 0 on screen.
+    // The vertical offset of the page being printed; 0 on screen. In tree
+    // mode the top of the page's first row in the tree (screen pixels), in
+    // grid mode how far the grid's print origin lies above the area's
+    // (device pixels).
     int PrintPageOffsetY = 0;
+    // A print of this control runs; a second one started from its page
+    // handler would overwrite the state the first one restores.
+    bool PrintRunning = false;
 
     // ---- Events ----
     TGantListEvent OnContentChanged_GantTime;
@@ -152,6 +162,7 @@ public:
     TOnUserDrawTime OnUserDrawTime;
     TOnCollisionDetected OnCollisionDetected;
     TOnPrintResizeFont OnPrintResizeFont;
+    TOnPrintToHdcNewPage OnPrintToHdcNewPage;
 
     // Events that live in the tree.
     TOnContentChanged& OnContentChanged_Tree() { return itsTree->OnContentChanged; }

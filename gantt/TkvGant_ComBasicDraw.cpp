@@ -3,6 +3,7 @@
 // focus rectangle, then the links and the foreground hook. The same code
 // paints onto a print canvas, in print pixels.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "gantt/TTimeDistinctGenericThread.h"
@@ -38,8 +39,21 @@ void TkvGant_ComBasic::PaintGantArea(TObject*) {
         itsTree->SyncNow();
         // Only the tree's lines on screen have a rectangle worth computing.
         int top = itsTree->RowOf(itsTree->TopItem());
+        int last = top + itsTree->PageRows() + 1;
+        if (printing && top >= 0) {
+            // A page starts at the row its offset names and holds what the
+            // area's print height takes, wherever the tree is scrolled.
+            const int h = std::max(1, itsTree->ItemHeight());
+            top += PrintPageOffsetY / h;
+            // Exactly the rows the page holds (the last may be cut): a row
+            // below them would put its texts into the document.
+            // A page's height is its rows' own, rounded by at most a pixel;
+            // any other print shows a row cut by its bottom.
+            const double rows = (itsGA->Height() - 1) / (h * itsGA->EffectiveScaleY());
+            last = top + std::max(1, static_cast<int>(std::ceil(rows))) - 1;
+            top = std::max(top, 0);
+        }
         if (top >= 0) {
-            int last = top + itsTree->PageRows() + 1;
             for (int r = top; r <= last; ++r) {
                 TTreeNode* node = itsTree->VisibleRow(r);
                 if (!node) break;

@@ -6,6 +6,7 @@
 #include "gantt/TkvGant_ComBasic.h"
 #include "grid/TkvGrid.h"
 #include "grid/TkvGridTree.h"
+#include "platform/rtl/Math.h"
 
 namespace kv {
 
@@ -70,6 +71,15 @@ bool TkvGant_ComBasic::GridRowRect(const TkvDataEntity_GridTreeNode* Node, TRect
     // Only a row the last layout placed has a position worth reading.
     if (!item->InView || item->Hidden() || item->List != &itsGrid->Root().YAxis()) return false;
     if (item->Index() < item->List->FixedCount()) return false;
+    if (itsGA->IsPrinting()) {
+        // The print lays the grid out from its own origin and scales each
+        // cell as it draws it: the band is the row's drawn one, in device
+        // pixels, which the page offset then moves under the area.
+        const double f = itsGA->EffectiveScaleY();
+        R = {0, RoundPixel(item->Position * f), itsGA->Width(),
+             RoundPixel((item->Position + item->Size) * f)};
+        return true;
+    }
     int top = itsGrid->Root().LayoutRect.Top + item->Position + GridToGantAreaOffset();
     R = {0, top, itsGA->Width(), top + item->Size};
     return true;

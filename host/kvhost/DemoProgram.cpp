@@ -38,6 +38,7 @@ int Demo(int argc, char** argv) {
     std::filesystem::create_directories("out", error);
     int failures = 0;
     failures += RunAs(GanttDemo, {"kvhost", "gantt", "--png-dir", "out"}) != 0;
+    failures += RunAs(GanttDemo, {"kvhost", "gantt", "--pdf", "out/gantt.pdf"}) != 0;
     failures += RunAs(GridDemo, {"kvhost", "grid", "--png", "out/grid.png"}) != 0;
     failures += RunAs(TreeDemo, {"kvhost", "tree", "--png", "out/tree.png"}) != 0;
     failures += RunAs(SchemaDemo, {"kvhost", "schema", "--png-dir", "out"}) != 0;

@@ -21,10 +21,12 @@
 #include "platform/gdi/ImageList.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/TForm.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Synchronize.h"
+#include "print/TkvPrintGantt.h"
 
 using namespace kv;
 
@@ -378,6 +380,80 @@ int WritePictures(const std::string& dir) {
     return WriteDragPicture((folder / "gantt-drag.png").string());
 }
 
+// The project in grid mode printed into a PDF: A4 landscape pages at 300
+// dpi with a margin, each task linked to the next one of its phase.
+int WritePdf(const std::string& path) {
+    constexpr int kDpi = 300, kMargin = 150;
+    const double scale = kDpi / 96.0;
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 900, 420);
+    TkvGant_ComBasic* gant = NewGridGantt(form);
+    // The year bar tells where the window lies while panning; paper has no use for it.
+    gant->SetIndicatorOn(false);
+    form.Show();
+    Headless::Pump();
+    gant->BeginUpdate();
+    for (int r = 0; r + 1 < gant->RowList->Count(); ++r) {
+        TGantRow* row = gant->RowList->GantRow(r);
+        TGantRow* next = gant->RowList->GantRow(r + 1);
+        auto first = [](TGantRow* g) -> TkvDataEntity_GantTime* {
+            TkvDataList* layer = g && g->LayerCount() > 0 ? g->DataLists->DataList(0) : nullptr;
+            if (!layer || layer->Count() == 0) return nullptr;
+            return static_cast<TkvDataEntity_GantTime*>(layer->GetItem(0));
+        };
+        TkvDataEntity_GantTime* from = first(row);
+        TkvDataEntity_GantTime* to = first(next);
+        // Tasks of one phase follow each other; a phase's own bar links to nothing.
+        if (!from || !to || from->Color != kGanttDemoTask ||
+            (to->Color != kGanttDemoTask && to->Color != kGanttDemoMilestone))
+            continue;
+        TkvDataEntity_Link* link = gant->AddLink();
+        link->StartFinishOption = tlsfFS;
+        link->SetLinkOwner(from);
+        link->SetLinkedTo(to);
+    }
+    gant->EndUpdate();
+    Headless::Pump();
+
+    const TSize page{RoundPixel(297 / 25.4 * kDpi), RoundPixel(210 / 25.4 * kDpi)};
+    HDC dc = CreatePdfPrinterDC(path, page, kDpi);
+    StartDoc(dc, "kvhost gantt");
+    StartPage(dc);
+    gant->OnPrintToHdcNewPage = TOnPrintToHdcNewPage::Closure(
+        [dc, page](TkvGant_ComBasic* g, int no, int& height, int& width, bool&, bool&) {
+            if (no > 1) {
+                EndPage(dc);
+                StartPage(dc);
+            }
+            height = page.cy - kMargin;
+            width = page.cx - kMargin;
+            g->HdcToUseOnNewPage = static_cast<int>(dc);
+        });
+    TPrintToHdcRequest request;
+    request.aHDC = dc;
+    request.X = request.Y = kMargin;
+    request.xScale = request.yScale = scale;
+    request.theTreewidth = gant->TreeWidth();
+    request.theStartDate = kGanttDemoFirstDay - 2;
+    request.theStopDate = kGanttDemoFirstDay + 54;
+    request.thePixLengthOfScale = static_cast<int>((page.cx - 2 * kMargin) / scale) - request.theTreewidth;
+    request.thePixHeightOfScale = 45;
+    int width = 0, height = 0;
+    try {
+        TkvPrintGantt::PrintGridMode(gant, request, width, height);
+    } catch (const std::exception& e) {
+        AbortDoc(dc);
+        DeleteDC(dc);
+        std::fprintf(stderr, "kvhost gantt: cannot print %s: %s\n", path.c_str(), e.what());
+        return 1;
+    }
+    EndPage(dc);
+    EndDoc(dc);
+    DeleteDC(dc);
+    std::printf("  %s\n", path.c_str());
+    return 0;
+}
+
 // What the window's user does with the chart, told on the status line; the
 // application's side of a row change, a copy and a dependency.
 class DemoEditing {
@@ -513,6 +589,8 @@ int GanttDemo(int argc, char** argv) {
             g_windowChart = WindowChart::Links;
         else if (i >= 2 && arg == "--peer")
             g_windowChart = WindowChart::Peer;
+        else if (i >= 2 && arg == "--pdf" && i + 1 < argc)
+            return WritePdf(argv[i + 1]);
         else
             rest.push_back(argv[i]);
     }

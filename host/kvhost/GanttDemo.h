@@ -1,5 +1,5 @@
 #pragma once
-// kvhost gantt [--window [--grid | --links | --peer] [--png FILE] | --png-dir DIR]:
+// kvhost gantt [--window [--grid | --links | --peer] [--png FILE] | --png-dir DIR | --pdf FILE]:
 // the Gantt chart. A small building project in the tree, each task's bar where
 // its dates fall, the date scaler above and the scroll bar at the right; a
 // chart of the nine item styles, each item with its texts, two of them
@@ -19,7 +19,9 @@
 //                 whose overlapping jobs take lanes to DIR/gantt-lanes.png, and
 //                 the styles chart to DIR/gantt-styles.png, the links chart
 //                 to DIR/gantt-links.png
-// Without either, the window when $DISPLAY opens, else the pictures in out/.
+//   --pdf FILE    the project beside its grid printed to FILE, A4 landscape
+//                 pages at 300 dpi, each task linked to the next
+// Without any, the window when $DISPLAY opens, else the pictures in out/.
 int GanttDemo(int argc, char** argv);
 
 // The demo's first day (2024-03-04, a Monday) and its colours (0x00BBGGRR).
