@@ -299,6 +299,9 @@ void ScalePainter::Indicator(Pass& p) {
     C.Brush().SetStyle(bsClear);
     const TDateTime Start = p.Axis.Start(), Stop = p.Axis.Stop();
     const int Width = p.Ctx.Width, Height = p.Ctx.Height;
+    // Placed in screen pixels; a print maps them to the page as the marks are.
+    auto PX = [&](int v) { return RoundPixel(v * p.Ctx.EffectiveScaleX); };
+    auto PY = [&](int v) { return RoundPixel(v * p.Ctx.EffectiveScaleY); };
     switch (IndicatorStyle) {
     case isNone:
         return;
@@ -308,11 +311,11 @@ void ScalePainter::Indicator(Pass& p) {
         if (OnInfoStringEvent) OnInfoStringEvent(text, font);
         UseFont(p, font);
         if (p.Ctx.Horizontal)
-            C.TextOut(33, 2, text);
+            C.TextOut(PX(33), PY(2), text);
         else if (VerticalText)
-            C.TextOut(2, Height - 33, text);
+            C.TextOut(PX(2), PY(Height - 33), text);
         else
-            C.TextOut(2, 33, text);
+            C.TextOut(PX(2), PY(33), text);
         return;
     }
     case isNormal: {
@@ -351,21 +354,22 @@ void ScalePainter::Indicator(Pass& p) {
         default:
             break;
         }
-        const int TW = C.TextWidth(text);
         C.Font().SetColor(clBtnShadow);
         if (p.Ctx.ScalePrintFont) p.Ctx.ScalePrintFont(C);
+        // Measured in the font that draws it, so on paper the bar starts after the text.
+        const int TW = C.TextWidth(text);
         if (p.Ctx.Horizontal) {
-            C.TextOut(33, 2, text);
-            const int L = TW + 43, E = Width - 33;
-            Segment(C, clBtnHighlight, {L, 5}, {E, 5});
-            Segment(C, clBtnShadow, {L, 6}, {E, 6});
-            Segment(C, clGreen, {L + RoundPixel((E - L) * F1), 5}, {L + RoundPixel((E - L) * F2) + 1, 5});
+            C.TextOut(PX(33), PY(2), text);
+            const int L = TW + PX(43), E = PX(Width - 33), Y1 = PY(5), Y2 = Y1 + std::max(1, PY(1));
+            Segment(C, clBtnHighlight, {L, Y1}, {E, Y1});
+            Segment(C, clBtnShadow, {L, Y2}, {E, Y2});
+            Segment(C, clGreen, {L + RoundPixel((E - L) * F1), Y1}, {L + RoundPixel((E - L) * F2) + 1, Y1});
         } else {
-            C.TextOut(2, 33, text);
-            Segment(C, clBtnHighlight, {5, 55}, {5, Height - 33});
-            Segment(C, clBtnShadow, {6, 55}, {6, Height - 33});
-            Segment(C, clGreen, {5, 55 + RoundPixel((Height - 88) * F1)},
-                    {5, 56 + RoundPixel((Height - 88) * F2)});
+            C.TextOut(PX(2), PY(33), text);
+            const int X1 = PX(5), X2 = X1 + std::max(1, PX(1)), T = PY(55), B = PY(Height - 33);
+            Segment(C, clBtnHighlight, {X1, T}, {X1, B});
+            Segment(C, clBtnShadow, {X2, T}, {X2, B});
+            Segment(C, clGreen, {X1, T + RoundPixel((B - T) * F1)}, {X1, T + 1 + RoundPixel((B - T) * F2)});
         }
         return;
     }

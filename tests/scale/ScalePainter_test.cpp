@@ -211,6 +211,24 @@ TEST(ScalePainter, RangeIndicatorShowsTheWindowInsideItsMonthsOrYears) {
     EXPECT_TRUE(f.HasLine({L, 5}, {L + static_cast<int>(Round((E - L) * 7.0 / 31)) + 1, 5}, clGreen))
         << "January 1 to 8 of January 1 to February 1";
 
+    // On paper at three device pixels a screen pixel the indicator keeps its place:
+    // text and bar move and stretch with the page, the bar still right of the text.
+    f.ctx.Printing = true;
+    f.ctx.EffectiveScaleX = f.ctx.EffectiveScaleY = 3;
+    f.Draw();
+    const auto printed = f.Of(PrimitiveType::TextOut);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.back()->points.at(0), (TPoint{99, 6}));
+    const auto paperLines = f.Of(PrimitiveType::LineTo);
+    auto paperBar = std::find_if(paperLines.begin(), paperLines.end(), [](auto* p) {
+        return p->points[1] == TPoint{2001, 15} && ColorToRGB(p->pen.lopnColor) == ColorToRGB(clBtnHighlight);
+    });
+    ASSERT_NE(paperBar, paperLines.end());
+    EXPECT_GT((*paperBar)->points[0].X, 99 + 43 * 3);
+    EXPECT_TRUE(f.HasLine({(*paperBar)->points[0].X, 18}, {2001, 18}, clBtnShadow));
+    f.ctx.Printing = false;
+    f.ctx.EffectiveScaleX = f.ctx.EffectiveScaleY = 1;
+
     f.axis.Show(Day(2024, 3, 1), Day(2025, 2, 1));
     f.Draw();
     EXPECT_EQ(f.Texts().back(), "2024-2026");
