@@ -115,31 +115,26 @@ GlyphCache::Mask GlyphCache::Render(cairo_scaled_font_t* font, unsigned long gly
 }
 
 const GlyphCache::Mask& GlyphCache::Find(cairo_scaled_font_t* font, unsigned long glyph) {
+    // Never drops anything: a run holds the masks it found until it is drawn.
     if (!m_lastFont || m_lastFont->font != font) {
         auto it = m_fonts.find(font);
-        if (it == m_fonts.end()) {
-            if (m_bytes >= kMaxBytes) Clear();
+        if (it == m_fonts.end())
             it = m_fonts.emplace(font, FontMasks{cairo_scaled_font_reference(font), {}}).first;
-        }
         m_lastFont = &it->second;
     }
     auto& glyphs = m_lastFont->glyphs;
     auto it = glyphs.find(glyph);
     if (it != glyphs.end()) return it->second;
-    if (m_bytes >= kMaxBytes) {
-        // Keep the font being drawn, drop the rest.
-        cairo_scaled_font_t* keep = cairo_scaled_font_reference(font);
-        Clear();
-        m_lastFont = &m_fonts.emplace(font, FontMasks{keep, {}}).first->second;
-    }
     Mask mask = Render(font, glyph);
     m_bytes += mask.coverage.size() + sizeof(Mask) + 32;
-    return m_lastFont->glyphs.emplace(glyph, std::move(mask)).first->second;
+    return glyphs.emplace(glyph, std::move(mask)).first->second;
 }
 
 bool GlyphCache::DrawRun(cairo_surface_t* surface, const std::vector<TRect>& clip, cairo_scaled_font_t* font,
                          const cairo_glyph_t* glyphs, int count, uint32_t color) {
     if (!m_enabled || clip.empty()) return false;
+    // Between runs, so that no run loses the masks it is drawing.
+    if (m_bytes >= kMaxBytes) Clear();
     const cairo_format_t format = cairo_image_surface_get_format(surface);
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
     // Every mask first: a run is drawn whole or not at all. Where the ink

@@ -36,7 +36,7 @@ public:
         int64_t inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
         bool Empty() const { return width == 0 || height == 0; }
     };
-    // The mask of glyph in font, made on first use.
+    // The mask of glyph in font, made on first use; it stays until the next run.
     const Mask& Find(cairo_scaled_font_t* font, unsigned long glyph);
 
     // Draws a run of glyphs of one font in color (0x00RRGGBB) onto an image
@@ -49,11 +49,13 @@ public:
     // Off, every run goes through Cairo: a check that both give the same pixels.
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool Enabled() const { return m_enabled; }
+    // The bytes its masks take now.
+    size_t Bytes() const { return m_bytes; }
     // Runs drawn from the cache so far.
     int RunsDrawn() const { return m_runsDrawn; }
 
     // Bounds: masks larger than this go through Cairo, and the whole cache
-    // is dropped when its masks pass the byte budget.
+    // is dropped before a run once its masks pass the byte budget.
     static constexpr int kMaxMaskSide = 256;
     static constexpr size_t kMaxBytes = 8u << 20;
 

@@ -1,6 +1,7 @@
 // Text output and measuring through the DC interface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/gdi/FontData.h"
@@ -458,4 +459,23 @@ TEST(Text, GlyphCacheDrawsThePixelsCairoDraws) {
         }
     }
     EXPECT_GT(cache.RunsDrawn(), before);
+}
+
+// However many sizes a program draws in, the glyph cache stays within its
+// budget (give or take the run being drawn) and keeps drawing.
+TEST(Text, GlyphCacheStaysWithinItsBudget) {
+    std::string alphabet;
+    for (char ch = '!'; ch <= '~'; ++ch)
+        alphabet += ch;
+    MemoryCanvas c(400, 300);
+    SetBkMode(c.dc, TRANSPARENT);
+    auto& cache = GlyphCache::Instance();
+    size_t most = 0;
+    for (int points = 60; points <= 180; points += 8) {
+        FontOnDC f(c.dc, Arial(points));
+        TextOut(c.dc, 0, 0, alphabet);
+        most = std::max(most, cache.Bytes());
+    }
+    EXPECT_LT(most, 2 * GlyphCache::kMaxBytes);
+    EXPECT_GT(c.CountOther(kWhite), 100);
 }
