@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gdi/FontData.h"
+#include "platform/gdi/GlyphCache.h"
 #include "platform/gdi/TextEngine.h"
 
 namespace kv {
@@ -668,31 +669,55 @@ void CairoDC::DrawText(FontData& font, const std::string& text, double x, double
     cairo_t* cr = Context();
     if (!cr || !m_raster || m_scale != 1.0 || angle != 0 || !line.glyphsUsable)
         return DrawTextRun(line.layout, x, y, angle, clip);
-    // Straight text on pixels: the context keeps a clip between calls (the
-    // other drawing saves and restores around its own), and the glyphs are
-    // placed by offset, so each label costs one glyph blit per run.
-    if (m_glyphClip != clip) {
-        cairo_reset_clip(cr);
-        cairo_new_path(cr);
-        cairo_identity_matrix(cr);
-        cairo_translate(cr, m_origin.X, m_origin.Y);
-        RegionPath(cr, clip);
-        cairo_identity_matrix(cr);
-        cairo_clip(cr);
-        m_glyphClip = clip;
-    }
-    SetSourceColor(cr, State().textColor);
+    // Straight text on pixels: the glyphs are placed by offset and blended
+    // from cached masks, each run through Cairo only when the cache cannot.
     const double ox = x + m_origin.X, oy = y + m_origin.Y;
+    m_glyphParts.clear();
+    for (const TRect& part : m_parts) {
+        const TRect r = part.Intersect(clip);
+        if (!r.IsEmpty()) m_glyphParts.push_back(r.Offset(m_origin.X, m_origin.Y));
+    }
+    if (m_glyphParts.empty()) return;
+    GlyphCache& cache = GlyphCache::Instance();
+    const uint32_t color = PixelInk::FromColorRef(State().textColor) & 0xFFFFFF;
+    bool flushed = false, touched = false;
     for (const auto& run : line.runs) {
         m_glyphBuffer.assign(run.glyphs.begin(), run.glyphs.end());
         for (auto& g : m_glyphBuffer) {
             g.x += ox;
             g.y += oy;
         }
+        const int count = static_cast<int>(m_glyphBuffer.size());
+        if (!flushed) {
+            cairo_surface_flush(m_target);
+            flushed = true;
+        }
+        if (cache.DrawRun(m_target, m_glyphParts, run.font, m_glyphBuffer.data(), count, color)) {
+            touched = true;
+            continue;
+        }
+        if (touched) {
+            Touched();
+            touched = false;
+        }
+        // The context keeps this clip between calls (the other drawing
+        // saves and restores around its own).
+        if (m_glyphClip != clip) {
+            cairo_reset_clip(cr);
+            cairo_new_path(cr);
+            cairo_identity_matrix(cr);
+            cairo_translate(cr, m_origin.X, m_origin.Y);
+            RegionPath(cr, clip);
+            cairo_identity_matrix(cr);
+            cairo_clip(cr);
+            m_glyphClip = clip;
+        }
+        SetSourceColor(cr, State().textColor);
         cairo_set_scaled_font(cr, run.font);
-        cairo_show_glyphs(cr, m_glyphBuffer.data(), static_cast<int>(m_glyphBuffer.size()));
+        cairo_show_glyphs(cr, m_glyphBuffer.data(), count);
+        cairo_surface_flush(m_target);
     }
-    cairo_surface_flush(m_target);
+    if (touched) Touched();
 }
 
 void CairoDC::DrawTextRun(PangoLayout* layout, double x, double y, double angle, const TRect& clip) {

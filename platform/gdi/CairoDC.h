@@ -109,6 +109,7 @@ private:
     // The clip left on the context by the glyph fast path (device coordinates).
     std::optional<TRect> m_glyphClip;
     std::vector<cairo_glyph_t> m_glyphBuffer;
+    std::vector<TRect> m_glyphParts; // the text's clip on the surface, in surface pixels
     TPoint m_phaseAt{INT32_MIN, INT32_MIN};
 };
 

@@ -88,6 +88,17 @@ FontData::FontData(const LOGFONT& log, PangoContext* context) : m_log(log), m_co
 
 namespace {
 size_t g_cachedLines = 0; // guarded by the text engine's lock
+// The line looked up last: drawing a label measures, lays out and draws the
+// same text in turn, and comparing it is cheaper than hashing it again.
+// Guarded by the lock too; forgotten whenever its font's lines go.
+const FontData* g_lastFont = nullptr;
+std::string g_lastText;
+FontData::Line* g_lastLine = nullptr;
+void ForgetLast(const FontData* font) {
+    if (g_lastFont != font) return;
+    g_lastFont = nullptr;
+    g_lastLine = nullptr;
+}
 } // namespace
 
 void FontData::Release(Line& line) {
@@ -98,6 +109,7 @@ void FontData::Release(Line& line) {
 }
 
 void FontData::ClearLines() {
+    ForgetLast(this);
     for (auto& [text, line] : m_lines)
         Release(line);
     g_cachedLines -= m_lines.size();
@@ -107,6 +119,7 @@ void FontData::ClearLines() {
 FontData::~FontData() {
     // The last holder may be any thread; the counters and Pango need the lock.
     auto lock = TextEngine::Instance().Lock();
+    ForgetLast(this);
     ClearLines();
     Release(m_scratch);
     if (m_attributes) pango_attr_list_unref(m_attributes);
@@ -129,8 +142,14 @@ const FontData::Line& FontData::LineLayout(const std::string& text) {
 }
 
 FontData::Line& FontData::Lookup(const std::string& text) {
+    if (g_lastFont == this && g_lastLine && g_lastText == text) return *g_lastLine;
     auto it = m_lines.find(text);
-    if (it != m_lines.end()) return it->second;
+    if (it != m_lines.end()) {
+        g_lastFont = this;
+        g_lastText = text;
+        g_lastLine = &it->second;
+        return it->second;
+    }
     if (m_lines.size() >= kMaxCachedLines || g_cachedLines >= kMaxCachedLinesInProcess) ClearLines();
     Line line;
     line.layout = NewLayout();

@@ -1,9 +1,11 @@
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "platform/gdi/CairoDC.h"
 #include "platform/gdi/DeviceContext.h"
@@ -16,7 +18,32 @@ namespace kv {
 
 namespace {
 
-std::shared_ptr<DeviceContext> Dc(HDC dc) {
+// Drawing calls come in long runs on one DC, and looking a handle up takes
+// the tables' lock and a counted reference each time. So each thread keeps
+// the DC it used last, with a reference that keeps it alive, and looks it up
+// again after any DeleteDC in the process.
+std::atomic<uint64_t> g_dcDeletions{0};
+struct LastDc {
+    HDC handle = 0;
+    uint64_t deletions = 0;
+    std::shared_ptr<DeviceContext> object;
+};
+thread_local LastDc t_lastDc;
+
+// The DC of a handle for one call (EInvalidHandle for a bad one). A call
+// that needs two DCs holds them with HeldDc: a second lookup here would
+// drop the first one's reference.
+DeviceContext* Dc(HDC dc) {
+    LastDc& last = t_lastDc;
+    const uint64_t deletions = g_dcDeletions.load(std::memory_order_acquire);
+    if (dc && last.handle == dc && last.deletions == deletions) return last.object.get();
+    last.object = GetDeviceContext(dc);
+    last.handle = dc;
+    last.deletions = deletions;
+    return last.object.get();
+}
+
+std::shared_ptr<DeviceContext> HeldDc(HDC dc) {
     return GetDeviceContext(dc);
 }
 
@@ -74,9 +101,14 @@ StockObjects& Stock() {
 } // namespace
 
 bool IsStockObject(HGDIOBJ object) {
-    for (auto& [index, handle] : Stock().handles)
-        if (handle == object) return true;
-    return false;
+    // Every DeleteObject asks: a flat scan of a dozen handles, not a tree walk.
+    static const std::vector<HGDIOBJ> all = [] {
+        std::vector<HGDIOBJ> handles;
+        for (auto& [index, handle] : Stock().handles)
+            handles.push_back(handle);
+        return handles;
+    }();
+    return std::find(all.begin(), all.end(), object) != all.end();
 }
 
 int FontHeightFromPoints(int points) {
@@ -106,14 +138,14 @@ HDC CreateSurfaceRegionDC(cairo_surface_t* surface, TPoint origin, const std::ve
 
 void SetSurfaceDCParts(HDC dc, TPoint origin, const std::vector<TRect>& clip) {
     auto d = Dc(dc);
-    auto* cairoDc = dynamic_cast<CairoDC*>(d.get());
+    auto* cairoDc = dynamic_cast<CairoDC*>(d);
     if (!cairoDc) throw EInvalidArgument("Not a surface device context");
     cairoDc->SetRegion(origin, clip);
 }
 
 void SetSurfaceDCRegion(HDC dc, TPoint origin, TRect clip) {
     auto d = Dc(dc);
-    auto* cairoDc = dynamic_cast<CairoDC*>(d.get());
+    auto* cairoDc = dynamic_cast<CairoDC*>(d);
     if (!cairoDc) throw EInvalidArgument("Not a surface device context");
     cairoDc->SetRegion(origin, clip);
 }
@@ -131,6 +163,9 @@ HDC CreatePdfPrinterDC(const std::string& path, TSize pageSize, int dpi) {
 }
 
 bool DeleteDC(HDC dc) {
+    g_dcDeletions.fetch_add(1, std::memory_order_acq_rel);
+    // The thread's own reference goes too, so the DC and its bitmap go now.
+    if (t_lastDc.handle == dc) t_lastDc = LastDc{};
     return DeviceContextTable().Remove(dc);
 }
 
@@ -646,8 +681,8 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 }
 
 bool BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, uint32_t rop) {
-    auto d = Dc(dest);
-    std::shared_ptr<DeviceContext> s = source ? Dc(source) : nullptr;
+    auto d = HeldDc(dest);
+    std::shared_ptr<DeviceContext> s = source ? HeldDc(source) : nullptr;
     if (!s) {
         d->PatBlt(Sized(x, y, width, height), rop);
         return true;
@@ -658,8 +693,8 @@ bool BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
 
 bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
                 uint32_t rop) {
-    auto d = Dc(dest);
-    auto s = Dc(source);
+    auto d = HeldDc(dest);
+    auto s = HeldDc(source);
     d->StretchBlt(Sized(x, y, width, height), *s, Sized(sx, sy, sw, sh), rop);
     return true;
 }

@@ -137,9 +137,16 @@ void PixelRaster::Span(int64_t y, int64_t x0, int64_t x1, const PixelInk& ink) {
     if (!pattern.data) {
         uint32_t c = ink.color & 0xFFFFFF;
         switch (ink.rop2) {
-        case R2_COPYPEN:
-            std::fill(row + x0, row + x1, c | 0xFF000000u);
+        case R2_COPYPEN: {
+            const uint32_t pixel = c | 0xFF000000u;
+            // White, the usual background, is one byte repeated: the C
+            // library's memset fills faster than a loop of words.
+            if (pixel == 0xFFFFFFFFu)
+                std::memset(row + x0, 0xFF, static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+            else
+                std::fill(row + x0, row + x1, pixel);
             return;
+        }
         case R2_XORPEN:
             for (int64_t x = x0; x < x1; ++x)
                 row[x] ^= c;

@@ -530,7 +530,8 @@ void TWinControl::PaintTo(HDC dc, int x, int y) {
             OffsetViewportOrgEx(dc, f, f);
             IntersectClipRect(dc, 0, 0, inner.Width(), inner.Height());
         }
-        if (!m_controlStyle.Contains(csOpaque)) FillColor(dc, TRect{0, 0, inner.Width(), inner.Height()}, Color());
+        if (!m_controlStyle.Contains(csOpaque))
+            FillColor(dc, TRect{0, 0, inner.Width(), inner.Height()}, Color());
         PaintWindow(dc);
         PaintControls(dc);
         for (TControl* child : m_controls)
@@ -679,6 +680,11 @@ void TWinControl::WndProc(TMessage& message) {
         return;
     case CM_FOCUSCHANGED:
         Broadcast(message);
+        message.Result = 0;
+        return;
+    case WM_MOUSELEAVE:
+        // Controls hear of it as the framework's own message.
+        Perform(CM_MOUSELEAVE);
         message.Result = 0;
         return;
     default:

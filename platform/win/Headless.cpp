@@ -62,6 +62,12 @@ void Headless::MouseMove(TPoint screen) {
     Push(e);
 }
 
+void Headless::MouseOut() {
+    InputEvent e;
+    e.kind = InputEvent::Kind::PointerLeft;
+    Push(e);
+}
+
 void Headless::MouseDown(TPoint screen, MouseButton button) {
     InputEvent e;
     e.kind = InputEvent::Kind::ButtonDown;
@@ -219,6 +225,7 @@ void Headless::ResetInput() {
     }
     router.ReleaseCapture();
     router.ResetButtons();
+    router.ResetHover();
 }
 
 } // namespace kv

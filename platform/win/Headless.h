@@ -20,6 +20,8 @@ public:
     static void DoubleClick(TPoint screen, MouseButton button = MouseButton::Left);
     // delta: WHEEL_DELTA per notch, positive away from the user.
     static void Wheel(TPoint screen, int32_t delta);
+    // The pointer leaves the display's windows (off the top-level window).
+    static void MouseOut();
     // A point in a window's client coordinates, on the screen.
     static TPoint ScreenPoint(HWND hwnd, TPoint client);
 

@@ -10,7 +10,8 @@ namespace kv {
 enum class MouseButton { Left, Right, Middle };
 
 struct InputEvent {
-    enum class Kind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp };
+    // PointerLeft: the pointer went off every window of ours (pt unused).
+    enum class Kind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, PointerLeft };
 
     Kind kind = Kind::MouseMove;
     TPoint pt; // screen coordinates, for every kind

@@ -100,6 +100,8 @@ bool InputRouter::Route(const InputEvent& event, MSG& msg) {
     switch (event.kind) {
     case InputEvent::Kind::MouseMove: {
         m_cursorPos = event.pt;
+        // Whatever has the capture, the window under the pointer is the one it is over.
+        UpdateHover(WindowFromPoint(event.pt));
         HWND target = MouseTarget(event.pt);
         if (!target) return false;
         if (!m_capture) UpdateCursor(target);
@@ -126,6 +128,9 @@ bool InputRouter::Route(const InputEvent& event, MSG& msg) {
     case InputEvent::Kind::KeyDown:
     case InputEvent::Kind::KeyUp:
         return RouteKey(event, msg);
+    case InputEvent::Kind::PointerLeft:
+        UpdateHover(0);
+        return false;
     }
     return false;
 }
@@ -325,6 +330,9 @@ void InputRouter::Forget(Window& window, bool destroying) {
     if (destroying) {
         if (m_lastClick.hwnd && inside(m_lastClick.hwnd)) m_lastClick = {};
         if (m_cursorWindow && inside(m_cursorWindow)) m_cursorWindow = 0;
+        // A window that goes hears nothing more; a hidden one hears the leave
+        // with the next move, as the pointer is no longer over it.
+        if (m_hover && inside(m_hover)) m_hover = 0;
     }
 }
 
@@ -410,6 +418,15 @@ TCursor InputRouter::ResolveCursor(const Window& window) {
         if (w->windowClass && w->windowClass->cursor != crDefault) return w->windowClass->cursor;
     }
     return crArrow;
+}
+
+void InputRouter::UpdateHover(HWND under) {
+    if (under == m_hover) return;
+    const HWND left = m_hover;
+    m_hover = under;
+    // Sent, not posted: it arrives before the move that found the new window,
+    // so a control never sees the pointer on another control first.
+    if (auto w = detail::FindOwnWindow(left)) detail::CallProc(*w, WM_MOUSELEAVE, 0, 0);
 }
 
 void InputRouter::UpdateCursor(HWND target) {

@@ -2,7 +2,9 @@
 // Turns raw input into the messages the original delivers: mouse messages to
 // the capture window or the window under the pointer, double-clicks in place
 // of a second press, the wheel to the focus, keys to the focus after asking it
-// whether it takes Tab and arrows before they move the focus.
+// whether it takes Tab and arrows before they move the focus; and
+// WM_MOUSELEAVE to the window the pointer was over when it goes elsewhere
+// (another window, a child, off our windows altogether).
 #include <array>
 #include <cstdint>
 
@@ -38,6 +40,11 @@ public:
     }
     void SetKeyDown(UINT vk, bool down);
 
+    // The window the pointer was last seen over, 0 for none.
+    HWND Hover() const { return m_hover; }
+    // Forgets it without telling it (a fresh start of the input state).
+    void ResetHover() { m_hover = 0; }
+
     TPoint CursorPos() const { return m_cursorPos; }
     TCursor Cursor() const { return m_cursor; }
     TCursor SetCursor(TCursor cursor);
@@ -63,6 +70,8 @@ private:
     bool Claims(Window& window, UINT vk, LPARAM keyData);
     bool NavigateSiblings(Window& from, bool forward);
     void UpdateCursor(HWND target);
+    // The pointer is now over under: the window it was over hears that it left.
+    void UpdateHover(HWND under);
 
     HWND m_capture = 0;
     bool m_captureImplicit = false;
@@ -74,6 +83,7 @@ private:
     TPoint m_cursorPos;
     TCursor m_cursor = -2;
     HWND m_cursorWindow = 0;
+    HWND m_hover = 0;
     unsigned m_buttons = 0;
     UINT m_doubleClickTime = 500;
 

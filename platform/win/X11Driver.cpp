@@ -219,7 +219,8 @@ public:
         attrs.background_pixel = WhitePixel(m_display, m_screen);
         attrs.bit_gravity = NorthWestGravity;
         attrs.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                           ButtonReleaseMask | PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+                           ButtonReleaseMask | PointerMotionMask | LeaveWindowMask | StructureNotifyMask |
+                           FocusChangeMask;
         rec->xid = XCreateWindow(m_display, parent, w.bounds.Left, w.bounds.Top,
                                  static_cast<unsigned>(std::max(1, w.bounds.Width())),
                                  static_cast<unsigned>(std::max(1, w.bounds.Height())), 0, 24, InputOutput,
@@ -389,6 +390,15 @@ private:
             PushInput(ie);
             break;
         }
+        case LeaveNotify:
+            // Into a window embedded in ours the pointer stays with us; a
+            // grab's bookkeeping crossings are not moves of the pointer.
+            if (e.xcrossing.detail != NotifyInferior && e.xcrossing.mode == NotifyNormal) {
+                InputEvent ie;
+                ie.kind = InputEvent::Kind::PointerLeft;
+                PushInput(ie);
+            }
+            break;
         case ButtonPress:
         case ButtonRelease: {
             InputEvent ie;

@@ -1,7 +1,11 @@
 // Text output and measuring through the DC interface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "platform/gdi/FontData.h"
+#include "platform/gdi/GlyphCache.h"
 #include "platform/gdi/TextEngine.h"
 #include "tests/platform/gdi/MemoryCanvas.h"
 
@@ -396,4 +400,82 @@ TEST(Text, CachedGlyphsDrawExactlyWhatPangoDraws) {
     cairo_surface_destroy(s);
     EXPECT_EQ(differing, 0);
     EXPECT_GT(c.CountOther(kWhite), 50);
+}
+
+// Labels drawn from the glyph cache and drawn by Cairo alone give the same
+// pixels: on a busy background, in several fonts, sizes and colours, through
+// clips that cut glyphs, and with glyphs the cache must leave to Cairo.
+TEST(Text, GlyphCacheDrawsThePixelsCairoDraws) {
+    struct Case {
+        const char* face;
+        int points;
+        int weight;
+        bool italic;
+        COLORREF color;
+        TRect clip; // empty: none
+    };
+    const Case cases[] = {
+        {"Arial", 8, FW_NORMAL, false, RGB(0, 0, 0), {}},
+        {"Arial", 8, FW_NORMAL, false, RGB(200, 30, 60), {12, 6, 70, 14}},
+        {"Times New Roman", 11, FW_BOLD, false, RGB(0, 0, 255), {}},
+        {"Arial", 14, FW_NORMAL, true, RGB(20, 120, 20), {40, 0, 90, 40}},
+        {"DejaVu Sans", 9, FW_NORMAL, false, RGB(255, 255, 255), {}},
+        {"Arial", 24, FW_BOLD, true, RGB(90, 90, 90), {3, 9, 177, 31}},
+    };
+    const char* const texts[] = {"Größe 日本", "Tuesday 12:30", "AVATAR office ff fi Tj", "WWW www ||| ..."};
+    auto& cache = GlyphCache::Instance();
+    const int before = cache.RunsDrawn();
+    for (const Case& k : cases) {
+        LOGFONT log = Arial(k.points);
+        log.lfFaceName = k.face;
+        log.lfWeight = k.weight;
+        log.lfItalic = k.italic;
+        for (const char* text : texts) {
+            auto draw = [&](bool cached) {
+                auto c = std::make_unique<MemoryCanvas>(180, 40);
+                // Stripes of several colours under the text, so every blend shows.
+                for (int x = 0; x < 180; x += 3) {
+                    HBRUSH b = CreateSolidBrush(RGB(x * 7 % 256, x * 13 % 256, 255 - x % 256));
+                    FillRect(c->dc, {x, 0, x + 3, 40}, b);
+                    DeleteObject(b);
+                }
+                FontOnDC f(c->dc, log);
+                SetBkMode(c->dc, TRANSPARENT);
+                SetTextColor(c->dc, k.color);
+                if (!k.clip.IsEmpty()) {
+                    HRGN r = CreateRectRgnIndirect(k.clip);
+                    SelectClipRgn(c->dc, r);
+                    DeleteObject(r);
+                }
+                cache.SetEnabled(cached);
+                TextOut(c->dc, 4, 4, text);
+                TextOut(c->dc, 7, 12, text); // over the first, as overlapping labels do
+                cache.SetEnabled(true);
+                return c;
+            };
+            auto fast = draw(true);
+            auto plain = draw(false);
+            EXPECT_EQ(fast->Pixels(), plain->Pixels()) << k.face << " " << k.points << " " << text;
+        }
+    }
+    EXPECT_GT(cache.RunsDrawn(), before);
+}
+
+// However many sizes a program draws in, the glyph cache stays within its
+// budget (give or take the run being drawn) and keeps drawing.
+TEST(Text, GlyphCacheStaysWithinItsBudget) {
+    std::string alphabet;
+    for (char ch = '!'; ch <= '~'; ++ch)
+        alphabet += ch;
+    MemoryCanvas c(400, 300);
+    SetBkMode(c.dc, TRANSPARENT);
+    auto& cache = GlyphCache::Instance();
+    size_t most = 0;
+    for (int points = 60; points <= 180; points += 8) {
+        FontOnDC f(c.dc, Arial(points));
+        TextOut(c.dc, 0, 0, alphabet);
+        most = std::max(most, cache.Bytes());
+    }
+    EXPECT_LT(most, 2 * GlyphCache::kMaxBytes);
+    EXPECT_GT(c.CountOther(kWhite), 100);
 }

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gdi/Colors.h"
 #include "platform/gdi/Gdi.h"
 
 using namespace kv;
@@ -42,4 +43,23 @@ TEST(Threads, DrawingOnSeparateDCsSharesFontsAndHandlesSafely) {
         thread.join();
     EXPECT_EQ(failures.load(), 0);
     DeleteObject(shared);
+}
+
+// A DC this thread just drew on and another thread then deleted is refused
+// on the next call here, never drawn on from memory; and this thread's
+// drawing on its own DC meanwhile is not disturbed.
+TEST(Threads, ADCDeletedOnAnotherThreadIsRefusedOnTheNextCallHere) {
+    HDC doomed = CreateCompatibleDC(0);
+    HDC mine = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateBitmap(10, 10);
+    SelectObject(mine, bitmap);
+    SetPixel(doomed, 0, 0, clRed); // this thread has just used it
+    std::thread([doomed] { EXPECT_TRUE(DeleteDC(doomed)); }).join();
+    EXPECT_THROW(SetPixel(doomed, 0, 0, clRed), EInvalidHandle);
+    SetPixel(mine, 1, 1, clRed);
+    SetPixel(mine, 2, 2, clBlue);
+    EXPECT_EQ(GetPixel(mine, 1, 1), ColorToRGB(clRed));
+    std::thread([mine] { EXPECT_TRUE(DeleteDC(mine)); }).join();
+    EXPECT_THROW(GetPixel(mine, 2, 2), EInvalidHandle);
+    DeleteObject(bitmap);
 }

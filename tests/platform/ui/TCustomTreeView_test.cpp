@@ -1,5 +1,9 @@
 #include "platform/ui/TCustomTreeView.h"
 
+#include <functional>
+#include <utility>
+
+#include "platform/ui/TCustomPanel.h"
 #include "platform/ui/TMouse.h"
 #include "platform/ui/TScrollBar.h"
 #include "platform/ui/TTreeLabelEdit.h"
@@ -494,6 +498,33 @@ TEST_F(TTreeViewTest, ALabelCutOffAtTheRightEdgeShowsWholeInATip) {
     Headless::Pump();
     EXPECT_EQ(tree->ToolTipShown(), "");
     EXPECT_EQ(tree->HotNode(), nullptr);
+}
+
+// The hot item and its tip go when the pointer leaves the tree: onto the
+// form beside it, onto a control over it, or off the window altogether.
+TEST_F(TTreeViewTest, LeavingTheTreeClearsItsHotItemAndTip) {
+    const std::string text = "A label far too long for a tree two hundred pixels wide";
+    TTreeNode* wide = tree->Items().AddChild(nullptr, text);
+    tree->SetHotTrack(true);
+    auto* cover = new TCustomPanel(form.get()); // freed by the form
+    cover->SetParent(form.get());
+    cover->SetBounds(150, 150, 60, 40); // over the tree's lower right corner
+    Headless::Pump();
+    const std::pair<const char*, std::function<void()>> leaves[] = {
+        {"onto the form", [&] { Headless::MouseMove(At(*form, 300, 250)); }},
+        {"onto a control over the tree", [&] { Headless::MouseMove(At(*cover, 5, 5)); }},
+        {"off the window", [&] { Headless::MouseOut(); }},
+    };
+    for (const auto& [where, leave] : leaves) {
+        Headless::MouseMove(LabelOf(wide));
+        Headless::Pump();
+        ASSERT_EQ(tree->HotNode(), wide) << where;
+        ASSERT_EQ(tree->ToolTipShown(), text) << where;
+        leave();
+        Headless::Pump();
+        EXPECT_EQ(tree->HotNode(), nullptr) << where;
+        EXPECT_EQ(tree->ToolTipShown(), "") << where;
+    }
 }
 
 } // namespace

@@ -334,3 +334,56 @@ TEST_F(InputTest, DestroyingTheCaptureWindowMidDragIsSafe) {
 }
 
 } // namespace
+
+// The window the pointer was over hears WM_MOUSELEAVE once when the pointer
+// goes to another window, into a child, back to the parent, or off our
+// windows; moves within one window say nothing.
+TEST_F(InputTest, PointerLeavingAWindowSendsItOneMouseLeaveBeforeTheNextMove) {
+    std::vector<HWND> order; // leaves and moves as they arrive
+    for (auto* w : {form.get(), a.get(), b.get(), panel.get(), c.get()})
+        w->handler = [&order, h = w->hwnd](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m == WM_MOUSELEAVE) order.push_back(h);
+            if (m == WM_MOUSEMOVE) order.push_back(~h);
+            return {};
+        };
+    Headless::MouseMove(a->Screen({5, 5}));
+    Headless::MouseMove(a->Screen({20, 5})); // same window
+    Headless::MouseMove(b->Screen({5, 5}));  // a sibling
+    Headless::MouseMove(panel->Screen({150, 80}));
+    Headless::MouseMove(c->Screen({5, 5}));        // into a child
+    Headless::MouseMove(panel->Screen({150, 80})); // back to its parent
+    Headless::MouseMove(form->Screen({250, 180}));
+    Headless::MouseOut();
+    Headless::MouseOut(); // already off: nobody to tell
+    Headless::Pump();
+    const std::vector<HWND> expected{~a->hwnd,     ~a->hwnd,    a->hwnd,   ~b->hwnd, b->hwnd,
+                                     ~panel->hwnd, panel->hwnd, ~c->hwnd,  c->hwnd,  ~panel->hwnd,
+                                     panel->hwnd,  ~form->hwnd, form->hwnd};
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(InputRouter::Instance().Hover(), 0u);
+}
+
+TEST_F(InputTest, MouseLeaveFollowsThePointerDuringCaptureAndSkipsDestroyedWindows) {
+    // With the capture moves keep going to a, but the pointer is over b.
+    Headless::MouseMove(a->Screen({4, 5}));
+    Headless::MouseDown(a->Screen({5, 5}));
+    Headless::MouseMove(b->Screen({5, 5}));
+    Headless::Pump();
+    EXPECT_EQ(a->Count(WM_MOUSELEAVE), 1u);
+    EXPECT_EQ(b->Count(WM_MOUSEMOVE), 0u);
+    Headless::MouseUp(b->Screen({5, 5}));
+    Headless::Pump();
+    // A window destroyed under the pointer is not told later.
+    const HWND gone = b->hwnd;
+    DestroyWindow(gone);
+    Headless::MouseMove(a->Screen({5, 5}));
+    Headless::Pump();
+    EXPECT_NE(InputRouter::Instance().Hover(), gone);
+    EXPECT_EQ(InputRouter::Instance().Hover(), a->hwnd);
+    // A hidden window hears it with the next move: the pointer is no longer over it.
+    ShowWindow(a->hwnd, SW_HIDE);
+    Headless::MouseMove(a->Screen({6, 5}));
+    Headless::Pump();
+    EXPECT_EQ(a->Count(WM_MOUSELEAVE), 2u);
+    EXPECT_EQ(InputRouter::Instance().Hover(), form->hwnd);
+}

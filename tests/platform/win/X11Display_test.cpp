@@ -107,6 +107,19 @@ TEST_F(X11DisplayTest, AWindowShowsItsPaintAndAClickThroughTheServerArrives) {
     EXPECT_EQ(w.Messages(WM_CHAR)[0].wParam, static_cast<WPARAM>('a'));
 }
 
+TEST_F(X11DisplayTest, ThePointerLeavingTheWindowOnTheServerSendsMouseLeave) {
+    TestWindow w(TRect::FromSize(50, 60, 200, 100));
+    ASSERT_TRUE(PumpUntil([&] { return w.Count(WM_PAINT) > 0; }));
+    XTestFakeMotionEvent(probe, -1, 50 + 30, 60 + 40, 0);
+    XFlush(probe);
+    ASSERT_TRUE(PumpUntil([&] { return w.Count(WM_MOUSEMOVE) > 0; }));
+    EXPECT_EQ(w.Count(WM_MOUSELEAVE), 0u);
+    // Off the window: the server sends no more moves, only the crossing.
+    XTestFakeMotionEvent(probe, -1, 600, 500, 0);
+    XFlush(probe);
+    EXPECT_TRUE(PumpUntil([&] { return w.Count(WM_MOUSELEAVE) == 1; }));
+}
+
 TEST_F(X11DisplayTest, ABlockingMessageLoopWakesForDisplayInput) {
     constexpr UINT WM_GIVEUP = WM_USER + 1;
     TestWindow w(TRect::FromSize(0, 0, 100, 100));
