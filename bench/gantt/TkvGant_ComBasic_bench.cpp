@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Metric.h"
 #include "bench/gantt/BenchClock.h"
 #include "gantt/TkvGant_ComBasic.h"
 #include "grid/TkvGridTree.h"
@@ -57,8 +58,7 @@ bool g_links = false;
 const char* g_prefix = "";
 
 void Metric(const char* name, double value) {
-    std::printf("%s%s %.4f\n", g_prefix, name, value);
-    std::fflush(stdout);
+    kv::bench::Metric(std::string(g_prefix) + name, value);
 }
 
 double Median(std::vector<double> v) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/Metric.h"
 #include "grid/TBabGridView_Custom.h"
 #include "platform/ui/TForm.h"
 #include "platform/win/Headless.h"
@@ -69,10 +70,7 @@ struct Grid {
     int cellsMade = 0;
 };
 
-void Metric(const char* name, double value) {
-    std::printf("%s %.4f\n", name, value);
-    std::fflush(stdout);
-}
+using kv::bench::Metric;
 
 void BM_GridSetUpAndFirstPaint(benchmark::State& state) {
     double total = 0;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/Metric.h"
 #include "grid/TkvGrid.h"
 #include "grid/TkvGridTree.h"
 #include "platform/ui/TForm.h"
@@ -29,10 +30,7 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void Metric(const char* name, double value) {
-    std::printf("%s %.4f\n", name, value);
-    std::fflush(stdout);
-}
+using kv::bench::Metric;
 
 // The texts of a node's row: a name, a date, a number and an owner.
 void FillRow(TkvGrid& grid, Node* node) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Metric.h"
 #include "gantt/TkvGant_ComBasic.h"
 #include "grid/TBabSimpleCellStringData.h"
 #include "grid/TkvGridTree.h"
@@ -29,10 +30,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void Metric(const std::string& name, double value) {
-    std::printf("%s %.4f\n", name.c_str(), value);
-    std::fflush(stdout);
-}
+using kv::bench::Metric;
 
 // The process's peak resident memory so far, in MiB.
 double PeakMiB() {

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "gantt/TkvGant_ComBasic.h"
+#include "grid/TkvGrid.h"
+#include "grid/TkvGrid_Column.h"
 #include "paint/TDoLater.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/platform/ui/UiTest.h"
@@ -20,6 +22,20 @@ protected:
         gant->SetBounds(0, 0, 600, 360);
         SetRange(Day0, Day0 + 20);
         Headless::Pump();
+    }
+
+    // The chart's grid with two 60-pixel columns, "Task" (with the tree's
+    // buttons) and "Type".
+    TkvGrid* AddTaskAndTypeColumns() {
+        TkvGrid* grid = gant->Grid();
+        for (const char* title : {"Task", "Type"}) {
+            TkvGrid_Column* column = grid->AddColumn();
+            column->SetHeaderText(title);
+            column->SetWidth(60);
+        }
+        grid->Columns().Items(0)->SetTreeButton(true);
+        grid->ApplyColumns();
+        return grid;
     }
 
     // The scaler shows First..Last across the Gantt area.

@@ -21,14 +21,7 @@ class GantGridTest : public GantTest {
 protected:
     void SetUp() override {
         GantTest::SetUp();
-        grid = gant->Grid();
-        for (const char* title : {"Task", "Type"}) {
-            TkvGrid_Column* column = grid->AddColumn();
-            column->SetHeaderText(title);
-            column->SetWidth(60);
-        }
-        grid->Columns().Items(0)->SetTreeButton(true);
-        grid->ApplyColumns();
+        grid = AddTaskAndTypeColumns();
         gant->SetUseGridNotTree(true);
         Headless::Pump();
     }

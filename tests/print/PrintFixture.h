@@ -22,14 +22,7 @@ class PrintTest : public GantTest {
 protected:
     void SetUp() override {
         GantTest::SetUp();
-        grid = gant->Grid();
-        for (const char* title : {"Task", "Type"}) {
-            TkvGrid_Column* column = grid->AddColumn();
-            column->SetHeaderText(title);
-            column->SetWidth(60);
-        }
-        grid->Columns().Items(0)->SetTreeButton(true);
-        grid->ApplyColumns();
+        grid = AddTaskAndTypeColumns();
         request.theTreewidth = 120;
         request.theStartDate = Day0;
         request.theStopDate = Day0 + 20;

@@ -215,6 +215,7 @@ TEST(ScalePainter, RangeIndicatorShowsTheWindowInsideItsMonthsOrYears) {
     // text and bar move and stretch with the page, the bar still right of the text.
     f.ctx.Printing = true;
     f.ctx.EffectiveScaleX = f.ctx.EffectiveScaleY = 3;
+    f.ctx.ScalePrintFont = [](TCanvas& C) { C.Font().SetSize(C.Font().Size() * 3); };
     f.Draw();
     const auto printed = f.Of(PrimitiveType::TextOut);
     ASSERT_FALSE(printed.empty());
@@ -224,10 +225,13 @@ TEST(ScalePainter, RangeIndicatorShowsTheWindowInsideItsMonthsOrYears) {
         return p->points[1] == TPoint{2001, 15} && ColorToRGB(p->pen.lopnColor) == ColorToRGB(clBtnHighlight);
     });
     ASSERT_NE(paperBar, paperLines.end());
-    EXPECT_GT((*paperBar)->points[0].X, 99 + 43 * 3);
-    EXPECT_TRUE(f.HasLine({(*paperBar)->points[0].X, 18}, {2001, 18}, clBtnShadow));
+    // The gap after the text is 43 screen pixels on paper too, after the text's printed width.
+    const int paperL = (*paperBar)->points[0].X;
+    EXPECT_GT(paperL - 43 * 3, 2 * (L - 43)) << "measured in the tripled font";
+    EXPECT_TRUE(f.HasLine({paperL, 18}, {2001, 18}, clBtnShadow));
     f.ctx.Printing = false;
     f.ctx.EffectiveScaleX = f.ctx.EffectiveScaleY = 1;
+    f.ctx.ScalePrintFont = nullptr;
 
     f.axis.Show(Day(2024, 3, 1), Day(2025, 2, 1));
     f.Draw();

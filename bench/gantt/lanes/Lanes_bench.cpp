@@ -14,6 +14,7 @@
 
 #include <time.h>
 
+#include "bench/Metric.h"
 #include "gantt/TGantLaneScheduler.h"
 #include "gantt/TGantRow.h"
 #include "gantt/TLaneWorkerPool.h"
@@ -34,10 +35,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void Metric(const char* name, double value) {
-    std::printf("%s %.4f\n", name, value);
-    std::fflush(stdout);
-}
+using kv::bench::Metric;
 
 // The draws every Gantt component was measured with.
 struct Draws {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Metric.h"
 #include "gantt/TkvGant_ComBasic.h"
 #include "grid/TkvGridTree.h"
 #include "platform/gdi/GdiBitmap.h"
@@ -29,10 +30,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void Metric(const std::string& name, double value) {
-    std::printf("%s %.4f\n", name.c_str(), value);
-    std::fflush(stdout);
-}
+using kv::bench::Metric;
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
