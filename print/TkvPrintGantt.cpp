@@ -32,8 +32,8 @@ bool IsDC(HDC DC) {
     }
 }
 
-// Runs every step even when one fails; the first failure is the one that
-// reaches the caller.
+// Runs every step even when one fails; the first failure, the print's own
+// or a restoring step's, is the one that reaches the caller.
 class TRestoreSteps {
 public:
     template <class F> void Step(F&& Action) {
@@ -218,7 +218,8 @@ void TGanttPrintJob::Run(int& UsedWidth, int& UsedHeight) {
     // Pages that are only laid out go to a DC that measures and draws nothing.
     HDC box = CreateNullDC();
     m_gant->HdcToUseOnNewPage = m_r.aHDC;
-    try {
+    TRestoreSteps steps;
+    steps.Step([&] {
         if (!m_gridMode) {
             m_gant->TreeView()->SyncNow();
             m_tree = std::make_unique<TkvPrintTree>(m_gant->TreeView(), m_gant);
@@ -228,15 +229,7 @@ void TGanttPrintJob::Run(int& UsedWidth, int& UsedHeight) {
             CheckStartRow(true);
         }
         Pages(box, UsedWidth, UsedHeight);
-    } catch (...) {
-        TRestoreSteps steps;
-        steps.Step([&] { CollapseAfterPrint(); });
-        m_tree.reset();
-        DeleteDC(box);
-        m_gant->PrintRunning = false;
-        throw;
-    }
-    TRestoreSteps steps;
+    });
     steps.Step([&] { CollapseAfterPrint(); });
     m_tree.reset();
     DeleteDC(box);
@@ -337,8 +330,7 @@ void TGanttPrintJob::PrintPage(HDC DC, const TPageRequest& Page, TPageResult& Ou
     bool bracket = false, gridInPrint = false, rangeSet = false;
     TGridPrintState gridState;
 
-    auto restore = [&] {
-        TRestoreSteps steps;
+    auto restore = [&](TRestoreSteps& steps) {
         steps.Step([&] {
             ga->ApplyBoundsRect(gaBounds);
             m_gant->PrintPageOffsetY = oldOffset;
@@ -354,10 +346,10 @@ void TGanttPrintJob::PrintPage(HDC DC, const TPageRequest& Page, TPageResult& Ou
                 grid->DoTopLeftChanged();
                 ga->Invalidate();
             });
-        return steps;
     };
 
-    try {
+    TRestoreSteps steps;
+    steps.Step([&] {
         rangeSet = true;
         SetScalerRange(scaler, m_r.theStartDate, m_r.theStopDate);
         m_gant->BeginUpdate();
@@ -405,11 +397,9 @@ void TGanttPrintJob::PrintPage(HDC DC, const TPageRequest& Page, TPageResult& Ou
 
         Out.UsedWidth = RoundPixel(m_r.thePixLengthOfScale * xs) + leftWidth;
         Out.UsedHeight = RoundPixel(m_r.thePixHeightOfScale * ys) + leftHeight;
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore().Rethrow();
+    });
+    restore(steps);
+    steps.Rethrow();
 }
 
 } // namespace

@@ -19,19 +19,11 @@ TkvPrintTree::TkvPrintTree(TCustomTreeView* Tree, TkvGant_ComBasic* Gantt) : m_t
 
 TkvPrintTree::~TkvPrintTree() = default;
 
-int TkvPrintTree::ShownRowsFrom(TTreeNode* Start, TCustomTreeView* Tree) {
-    int n = 0;
-    for (TTreeNode* node = Start ? Start : Tree->Items().GetFirstNode(); node; node = node->GetNextVisible())
-        ++n;
-    return n;
-}
-
 void TkvPrintTree::Print(HDC DC, int& UsedHeight, int& UsedWidth, int& RowCount, TTreeNode* StartNode,
                          int Width, double YScale, double XScale, int Top, int Left, int PageHeight,
                          TTreeNode*& Last, bool& Full) {
     m_scaleX = XScale;
     m_scaleY = YScale;
-    m_rowsPrinted = 0;
     Last = nullptr;
     Full = false;
     const double rowHeight = m_rowHeight * YScale;
@@ -73,7 +65,6 @@ void TkvPrintTree::Print(HDC DC, int& UsedHeight, int& UsedWidth, int& RowCount,
     int i = 0;
     for (TTreeNode* node = first; node && i < rows; node = node->GetNextVisible(), ++i)
         DrawNode(node, RoundPixel(i * rowHeight));
-    m_rowsPrinted = rows;
     RowCount = rows;
 }
 

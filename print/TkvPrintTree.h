@@ -33,8 +33,6 @@ public:
                double YScale, double XScale, int Top, int Left, int PageHeight, TTreeNode*& Last, bool& Full);
 
     int RowHeight() const { return m_rowHeight; }
-    // The rows of the tree that show, from Start (nil: the first) on.
-    static int ShownRowsFrom(TTreeNode* Start, TCustomTreeView* Tree);
 
 private:
     void DrawNode(TTreeNode* Node, int Top);
@@ -44,7 +42,6 @@ private:
     double m_scaleX = 1;
     double m_scaleY = 1;
     std::unique_ptr<TCanvas> m_canvas; // only while Print runs
-    int m_rowsPrinted = 0;
 };
 
 } // namespace kv
