@@ -49,12 +49,6 @@ void TkvDataList3lev::Remove(TkvDataList2lev* Lists2) {
     if (it != m_entries.end()) m_entries.erase(it);
 }
 
-void TkvDataList3lev::RemoveLast(TkvDataList2lev* Lists2) {
-    Sweep();
-    auto it = std::find(m_entries.rbegin(), m_entries.rend(), Lists2);
-    if (it != m_entries.rend()) m_entries.erase(std::next(it).base());
-}
-
 int TkvDataList3lev::IndexOf(TkvDataList2lev* Lists2) const {
     Sweep();
     auto it = std::find(m_entries.begin(), m_entries.end(), Lists2);

@@ -24,9 +24,6 @@ public:
     void Add(TkvDataList2lev* Lists2);
     void Delete(int Index);
     void Remove(TkvDataList2lev* Lists2);
-    // Removes the last entry of Lists2, searching from the end: the lists
-    // entered last, which usually go first, leave at no cost.
-    void RemoveLast(TkvDataList2lev* Lists2);
     // Removes the entry of a list that stands here once (a Gantt row's
     // layers), searching outward from where the last such removal was: rows
     // that leave in runs, from the front as from the end, leave at little
