@@ -10,7 +10,7 @@ TLinkIndex::~TLinkIndex() {
 }
 
 void TLinkIndex::Add(TkvDataEntity_Link* Link) {
-    TkvDataEntity_Link* const* data = Data();
+    TkvDataEntity_Link** data = Data();
     if (std::find(data, data + m_size, Link) != data + m_size) return;
     if (m_size == m_capacity) {
         const uint32_t capacity = m_capacity * 2;
@@ -20,11 +20,11 @@ void TLinkIndex::Add(TkvDataEntity_Link* Link) {
         m_heap = grown.release();
         m_capacity = capacity;
     }
-    (OnHeap() ? m_heap : m_inPlace)[m_size++] = Link;
+    Data()[m_size++] = Link;
 }
 
 void TLinkIndex::Remove(TkvDataEntity_Link* Link) {
-    TkvDataEntity_Link** data = OnHeap() ? m_heap : m_inPlace;
+    TkvDataEntity_Link** data = Data();
     TkvDataEntity_Link** it = std::find(data, data + m_size, Link);
     if (it == data + m_size) return;
     // The order carries no meaning: the last takes the place.

@@ -30,6 +30,7 @@ private:
     static constexpr uint32_t InPlace = 2;
     bool OnHeap() const { return m_capacity > InPlace; }
     TkvDataEntity_Link* const* Data() const { return OnHeap() ? m_heap : m_inPlace; }
+    TkvDataEntity_Link** Data() { return OnHeap() ? m_heap : m_inPlace; }
 
     uint32_t m_size = 0;
     uint32_t m_capacity = InPlace;
