@@ -222,13 +222,12 @@ TkvDataEntity_GridTreeNode* TkvGant_ComBasic::FirstShownGridNode() {
 bool TkvGant_ComBasic::ShownGridSpan(int32_t& First, int32_t& Last) {
     if (!itsGrid || !itsGrid->GridTree()) return false;
     UpdateLinkSpans();
-    TkvDataEntity_GridTreeNode *top = nullptr, *bottom = nullptr;
-    for (TAxisContentItem* item : itsGrid->Root().YAxis().VisibleItems())
-        if (TkvDataEntity_GridTreeNode* node = TkvGrid::NodeOfItem(item)) {
-            if (!top) top = node;
-            bottom = node;
-        }
+    TkvDataEntity_GridTreeNode* top = FirstShownGridNode();
     if (!top) return false;
+    TkvDataEntity_GridTreeNode* bottom = nullptr;
+    const auto& visible = itsGrid->Root().YAxis().VisibleItems();
+    for (auto it = visible.rbegin(); !bottom && it != visible.rend(); ++it)
+        bottom = TkvGrid::NodeOfItem(*it);
     // Rows made since the index was built are not in it, and need not be:
     // they carried no links then. Every indexed row above the view has a
     // place below First, every one below it a place above Last.
