@@ -106,7 +106,8 @@ HRESULT GantTimeAutomation::TimeItemsTextGet(int32_t index, BSTR* Value, int32_t
     return TimeItemsTextGetEx(index, Value, X, Y, FontIndex, &x, &y);
 }
 
-HRESULT GantTimeAutomation::TimeItemsTextSet(int32_t index, BSTR Value, int32_t X, int32_t Y, int32_t FontIndex) {
+HRESULT GantTimeAutomation::TimeItemsTextSet(int32_t index, BSTR Value, int32_t X, int32_t Y,
+                                             int32_t FontIndex) {
     return TimeItemsTextSetEx(index, Value, X, Y, FontIndex, TxTextRectPlace::trpInside,
                               TxTextRectPlace::trpInside);
 }

@@ -134,7 +134,9 @@ void TGantRow::ScheduleLaneUpdate() {
     Gantt->LaneScheduler().Queue(this);
 }
 
-bool TGantRow::LaneUpdateQueued() { return Gantt && Gantt->LaneScheduler().IsQueued(this); }
+bool TGantRow::LaneUpdateQueued() {
+    return Gantt && Gantt->LaneScheduler().IsQueued(this);
+}
 
 void TGantRow::CancelLaneUpdate() {
     if (Gantt) Gantt->LaneScheduler().Unqueue(this);

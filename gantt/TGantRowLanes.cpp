@@ -70,7 +70,8 @@ public:
         }
         if (m_byId.empty() && m_holders.Count() > 0) {
             m_byId.reserve(static_cast<size_t>(m_holders.Count()));
-            for (int i = 0; i < m_holders.Count(); ++i) m_byId.emplace(m_holders[i]->Ref, m_holders[i]->SubCol);
+            for (int i = 0; i < m_holders.Count(); ++i)
+                m_byId.emplace(m_holders[i]->Ref, m_holders[i]->SubCol);
         }
         auto it = m_byId.find(Id);
         if (it == m_byId.end()) return false;
@@ -89,10 +90,12 @@ private:
 class HeldItems {
 public:
     explicit HeldItems(std::vector<TkvDataEntity_GantTime*>& Items) : m_items(Items) {
-        for (auto* item : m_items) item->ObjAddRef();
+        for (auto* item : m_items)
+            item->ObjAddRef();
     }
     ~HeldItems() {
-        for (auto* item : m_items) item->ObjRelease();
+        for (auto* item : m_items)
+            item->ObjRelease();
     }
     HeldItems(const HeldItems&) = delete;
     HeldItems& operator=(const HeldItems&) = delete;
@@ -103,7 +106,9 @@ private:
 
 } // namespace
 
-TTimeDistinctGenericThread* TGantRow::LaneWorker() const { return m_laneJob ? m_laneJob->Worker() : nullptr; }
+TTimeDistinctGenericThread* TGantRow::LaneWorker() const {
+    return m_laneJob ? m_laneJob->Worker() : nullptr;
+}
 
 void TGantRow::ComputeLanes(TObject*) {
     TGantLaneScheduler* lanes = nullptr;

@@ -70,7 +70,9 @@ private:
     // costs no shifting. The gone slots are squeezed out once they are as
     // many as the rows, or when a row is asked for by index.
     static bool IsGone(uintptr_t Slot) { return (Slot & 1) != 0; }
-    static TGantRow* RowOf(uintptr_t Slot) { return IsGone(Slot) ? nullptr : reinterpret_cast<TGantRow*>(Slot); }
+    static TGantRow* RowOf(uintptr_t Slot) {
+        return IsGone(Slot) ? nullptr : reinterpret_cast<TGantRow*>(Slot);
+    }
     static uint64_t OrderOf(uintptr_t Slot) { return IsGone(Slot) ? Slot >> 1 : RowOf(Slot)->ListOrder; }
     void Squeeze() const;
     // Calls Visit for every row still in the list, first to last.

@@ -119,7 +119,8 @@ void TLaneWorkerPool::HandBackPass(std::chrono::nanoseconds Budget) {
     s.InPass = true;
     s.WakeRequested.store(false, std::memory_order_release);
     const auto begin = Clock::now();
-    const auto deadline = Budget == std::chrono::nanoseconds::max() ? Clock::time_point::max() : begin + Budget;
+    const auto deadline =
+        Budget == std::chrono::nanoseconds::max() ? Clock::time_point::max() : begin + Budget;
     for (;;) {
         TTimeDistinctGenericThread* worker = nullptr;
         {
@@ -161,7 +162,9 @@ int TLaneWorkerPool::ThreadCount() {
 
 std::chrono::nanoseconds TLaneWorkerPool::LongestPass() { return std::chrono::nanoseconds(State().LongestPass.load()); }
 
-std::chrono::nanoseconds TLaneWorkerPool::TotalPassTime() { return std::chrono::nanoseconds(State().TotalPass.load()); }
+std::chrono::nanoseconds TLaneWorkerPool::TotalPassTime() {
+    return std::chrono::nanoseconds(State().TotalPass.load());
+}
 
 void TLaneWorkerPool::ResetLongestPass() {
     State().LongestPass.store(0);

@@ -130,10 +130,12 @@ void TTimeDistinctGeneric::Compute() {
         std::vector<std::vector<int>> groups;
         const int n = m_source->Count();
         bool oneGroup = true;
-        for (int i = 1; i < n && oneGroup; ++i) oneGroup = (*m_source)[i]->Group == (*m_source)[0]->Group;
+        for (int i = 1; i < n && oneGroup; ++i)
+            oneGroup = (*m_source)[i]->Group == (*m_source)[0]->Group;
         if (oneGroup) {
             groups.emplace_back(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i) groups[0][static_cast<size_t>(i)] = i;
+            for (int i = 0; i < n; ++i)
+                groups[0][static_cast<size_t>(i)] = i;
         } else {
             std::unordered_map<std::string, size_t> groupOf;
             for (int i = 0; i < n; ++i) {

@@ -33,7 +33,8 @@ TLaneJob* TTimeDistinctGenericThread::AddJob() {
 
 int TTimeDistinctGenericThread::HolderCount() const {
     int count = Holders.Count();
-    for (const TLaneJob& job : m_jobs) count += job.Holders.Count();
+    for (const TLaneJob& job : m_jobs)
+        count += job.Holders.Count();
     return count;
 }
 
@@ -126,7 +127,8 @@ bool TTimeDistinctGenericThread::HandBack(std::chrono::steady_clock::time_point 
     }
     // Each job's row is told in turn; a pass may stop between two rows.
     for (bool first = true;; first = false) {
-        while (m_nextJob < m_jobs.size() && !m_jobs[m_nextJob].OnDone) ++m_nextJob;
+        while (m_nextJob < m_jobs.size() && !m_jobs[m_nextJob].OnDone)
+            ++m_nextJob;
         if (m_nextJob == m_jobs.size()) {
             Unreference();
             return true;
@@ -136,7 +138,8 @@ bool TTimeDistinctGenericThread::HandBack(std::chrono::steady_clock::time_point 
         TLaneJobDone done = job.OnDone;
         // The same for the last row waiting for its result.
         size_t next = m_nextJob;
-        while (next < m_jobs.size() && !m_jobs[next].OnDone) ++next;
+        while (next < m_jobs.size() && !m_jobs[next].OnDone)
+            ++next;
         bool last = next == m_jobs.size();
         if (last) Unreference();
         try {

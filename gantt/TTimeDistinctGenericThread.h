@@ -131,8 +131,8 @@ private:
     std::atomic<int> m_references{1}; // the holders together, and the pool
     int m_holders = 1;                // the creator and the jobs; window thread only
     bool m_suspended = true;
-    bool m_handingBack = false; // the worker's own result has been decided
-    size_t m_nextJob = 0;       // the next job to hand back
+    bool m_handingBack = false;                   // the worker's own result has been decided
+    size_t m_nextJob = 0;                         // the next job to hand back
     std::deque<TDistinctTimeHolder> m_jobHolders; // the jobs' holders; declared first, freed last
     std::deque<TLaneJob> m_jobs;
     std::string m_failure;

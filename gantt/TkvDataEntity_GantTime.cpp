@@ -18,7 +18,8 @@ IkvDataEntity_GantTime2* TkvDataEntity_GantTime::Interface2() {
 TkvDataEntity_GantTime::~TkvDataEntity_GantTime() {
     // A link that outlives the item (held by a host, or in another list)
     // must read an empty end rather than freed memory.
-    for (TkvDataEntity_Link* link : Links.Links()) link->ForgetEnd(this);
+    for (TkvDataEntity_Link* link : Links.Links())
+        link->ForgetEnd(this);
 }
 
 void* TkvDataEntity_GantTime::FindInterface(REFIID iid) {

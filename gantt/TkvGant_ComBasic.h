@@ -24,8 +24,8 @@
 #include "model/TkvDataList3lev.h"
 #include "model/TkvListController.h"
 #include "paint/TGraphHintWindow.h"
-#include "platform/com/ComPtr.h"
 #include "paint/TSnapHandler.h"
+#include "platform/com/ComPtr.h"
 #include "platform/ui/TTimer.h"
 
 namespace kv {
@@ -56,7 +56,7 @@ using TGantDrawEvent = TMethod<void(TkvGant_ComBasic* theGant, TRect aRect, TCan
 using TOnUserDrawTime =
     TMethod<void(TkvGant_ComBasic* theGant, TkvDataEntity* theDataEntity, TCanvas* theCanvas, TRect theRect)>;
 using TOnUserDrawLinks = TMethod<void(TkvGant_ComBasic* theGant, TkvDataEntity_Link* theDataEntity_Link,
-                                       TCanvas* theCanvas, TPoint theStart, TPoint theStop)>;
+                                      TCanvas* theCanvas, TPoint theStart, TPoint theStop)>;
 using TOnDependencyAction = TMethod<void(TkvDataEntity* theFirst, TkvDataEntity* theSecond)>;
 using TOnCollisionDetected =
     TMethod<void(TkvGant_ComBasic* theGant, TkvDataEntity* theDataEntity, int theNewSubColPosition)>;

@@ -35,7 +35,8 @@ IUnknown* TkvDataList2lev::Identity() {
 
 void* TkvDataList2lev::FindInterface(REFIID iid) {
     Automation& a = Automated();
-    if (iid == IkvDataList2lev::Iid || iid == IDispatch::Iid) return static_cast<IkvDataList2lev*>(&a.automation);
+    if (iid == IkvDataList2lev::Iid || iid == IDispatch::Iid)
+        return static_cast<IkvDataList2lev*>(&a.automation);
     return a.identity.Find(iid);
 }
 

@@ -86,7 +86,8 @@ void TkvDataList3lev::RemoveSingle(TkvDataList2lev* Lists2) {
     m_entries[at] = Gone();
     if (++m_gone >= Count()) {
         // The place is kept as a count of live entries before it.
-        m_lastRemoval -= static_cast<size_t>(std::count(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(at), Gone()));
+        m_lastRemoval -= static_cast<size_t>(
+            std::count(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(at), Gone()));
         Sweep();
     }
 }

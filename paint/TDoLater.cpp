@@ -150,7 +150,8 @@ void Unlink(DoLaterState& s, TDoLaterContainer* c) {
 // Under QueueLock, when a pass ends: the calls left to the next pass join
 // the end of the queue.
 void JoinNextPass(DoLaterState& s) {
-    for (TDoLaterContainer* c = s.NextFirst; c; c = c->Next) c->NextPass = false;
+    for (TDoLaterContainer* c = s.NextFirst; c; c = c->Next)
+        c->NextPass = false;
     if (!s.NextFirst) return;
     s.NextFirst->Prev = s.Last;
     (s.Last ? s.Last->Next : s.First) = s.NextFirst;
@@ -268,9 +269,13 @@ void PostCall(const TDoLaterHandler& Handler, TObject* Param, bool NextPass) {
 
 } // namespace
 
-void TDoLater::Post(const TDoLaterHandler& Handler, TObject* Param) { PostCall(Handler, Param, false); }
+void TDoLater::Post(const TDoLaterHandler& Handler, TObject* Param) {
+    PostCall(Handler, Param, false);
+}
 
-void TDoLater::PostNextPass(const TDoLaterHandler& Handler, TObject* Param) { PostCall(Handler, Param, true); }
+void TDoLater::PostNextPass(const TDoLaterHandler& Handler, TObject* Param) {
+    PostCall(Handler, Param, true);
+}
 
 void TDoLater::Cancel(const TDoLaterHandler& Handler) {
     DoLaterState& s = State();

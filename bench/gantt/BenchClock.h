@@ -10,6 +10,7 @@ struct BenchClock : CpuClock {
     static inline bool ProcessorTime = false;
     static time_point now() {
         if (ProcessorTime) return CpuClock::now();
-        return time_point(std::chrono::duration_cast<duration>(std::chrono::steady_clock::now().time_since_epoch()));
+        return time_point(
+            std::chrono::duration_cast<duration>(std::chrono::steady_clock::now().time_since_epoch()));
     }
 };

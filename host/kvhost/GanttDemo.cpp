@@ -481,7 +481,8 @@ private:
     std::string Name(TkvDataEntity* item) {
         auto* time = dynamic_cast<TkvDataEntity_GantTime*>(item);
         TGantRow* row = time ? time->Row() : nullptr;
-        if (row && row->TreeNode) return row->TreeNode->Text().empty() ? "(row below)" : row->TreeNode->Text();
+        if (row && row->TreeNode)
+            return row->TreeNode->Text().empty() ? "(row below)" : row->TreeNode->Text();
         return row ? "row " + std::to_string(row->ListOrder) : std::string("?");
     }
     static std::string Day(TDateTime t) { return FormatDateTime("dd mmm hh:nn", t); }
@@ -546,10 +547,14 @@ WindowChart g_windowChart = WindowChart::Styles;
 
 TkvGant_ComBasic* NewWindowChart(TForm& form) {
     switch (g_windowChart) {
-    case WindowChart::Grid: return NewGridGantt(form);
-    case WindowChart::Links: return kvhost::NewLinksGantt(form);
-    case WindowChart::Peer: return kvhost::NewPeerGantt(form);
-    case WindowChart::Styles: break;
+    case WindowChart::Grid:
+        return NewGridGantt(form);
+    case WindowChart::Links:
+        return kvhost::NewLinksGantt(form);
+    case WindowChart::Peer:
+        return kvhost::NewPeerGantt(form);
+    case WindowChart::Styles:
+        break;
     }
     return NewStylesGantt(form);
 }

@@ -15,7 +15,8 @@ namespace kvhost {
 // Kept in alphabetical order of the names.
 const std::vector<Program>& Programs() {
     static const std::vector<Program> programs = {
-        {"container", "embeds a registered control in a window as its container and prints its events",
+        {"container",
+         "embeds a registered control in a window as its container and prints its events",
          "PROGID [--server LIB] [--design] [--size WxH] [--resize WxH] [--click X,Y] [--png FILE] [--window]",
          {{"PROGID", "the programmatic id of the control's class"},
           {"--server LIB", "the server library, registered for the run"},
@@ -35,15 +36,20 @@ const std::vector<Program>& Programs() {
           {"--png-dir DIR", "as in the gantt program"}},
          Demo},
         {"gantt",
-         "the Gantt chart: a tree of phases and tasks beside the date scale, with their bars; the nine item styles with their texts; links of every style and option",
+         "the Gantt chart: a tree of phases and tasks beside the date scale, with their bars; the nine item "
+         "styles with their texts; links of every style and option",
          "[--window [--grid | --links | --peer] [--png FILE] | --png-dir DIR | --pdf FILE]",
-         {{"--window", "shows the item styles on the X display to pan, zoom and scroll, to move, copy, resize and re-row items, and to link them"},
+         {{"--window", "shows the item styles on the X display to pan, zoom and scroll, to move, copy, "
+                       "resize and re-row items, and to link them"},
           {"--grid", "the window shows the project beside its grid (columns Task, Type, Start, End) instead"},
           {"--links", "the window shows the links chart instead"},
           {"--peer", "the window shows 100,000 grid rows instead, each item linked to the next row's"},
           {"--png FILE", "the window as it is first drawn, written to FILE; then ends"},
-          {"--pdf FILE", "the project beside its grid printed to FILE: A4 landscape pages at 300 dpi, each task linked to the next"},
-          {"--png-dir DIR", "the chart drawn to DIR/gantt-tree.png, in grid mode to DIR/gantt-grid.png, rows with lanes to DIR/gantt-lanes.png, the item styles to DIR/gantt-styles.png and the links to DIR/gantt-links.png"}},
+          {"--pdf FILE", "the project beside its grid printed to FILE: A4 landscape pages at 300 dpi, each "
+                         "task linked to the next"},
+          {"--png-dir DIR", "the chart drawn to DIR/gantt-tree.png, in grid mode to DIR/gantt-grid.png, rows "
+                            "with lanes to DIR/gantt-lanes.png, the item styles to DIR/gantt-styles.png and "
+                            "the links to DIR/gantt-links.png"}},
          GanttDemo},
         {"grid",
          "the grid view over 100,000 rows that load as they come into view",

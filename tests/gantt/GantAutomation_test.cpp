@@ -199,9 +199,10 @@ TEST_F(GantAutomationTest, DataListsAnswersTheRowsLayersByName) {
     EXPECT_TRUE(is(Dispatch(layer(0)).Get("Items", at(0)), first));
     EXPECT_EQ(Dispatch(layer(1)).Call("Count").ToInt(), 0);
     EXPECT_EQ(lists.Call("IndexOf", {Variant(layer(2).Get())}).ToInt(), 2);
-    EXPECT_EQ(lists.Call("IndexOf", {Variant(static_cast<IDispatch*>(gant->TreeView()->RootList()->Interface()))})
-                  .ToInt(),
-              -1);
+    EXPECT_EQ(
+        lists.Call("IndexOf", {Variant(static_cast<IDispatch*>(gant->TreeView()->RootList()->Interface()))})
+            .ToInt(),
+        -1);
     // A layer asked for beyond the last is made, with those before it.
     EXPECT_EQ(Dispatch(layer(4)).Call("Count").ToInt(), 0);
     EXPECT_EQ(row->LayerCount(), 5);

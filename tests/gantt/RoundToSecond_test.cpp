@@ -37,7 +37,8 @@ TEST(RoundToSecond, AgreesWithTheDateTakenApartAcrossTheCalendar) {
     uint64_t draw = 88172645463325252ull;
     for (int i = 0; i < 20000; ++i) {
         draw ^= draw << 13, draw ^= draw >> 7, draw ^= draw << 17;
-        const double t = MinDateTime + (MaxDateTime + 1 - MinDateTime) * (static_cast<double>(draw >> 11) / 9007199254740992.0);
+        const double t = MinDateTime + (MaxDateTime + 1 - MinDateTime) *
+                                           (static_cast<double>(draw >> 11) / 9007199254740992.0);
         int y = 0, m = 0, d = 0;
         DecodeDate(t, y, m, d);
         const TDateTime date = EncodeDate(y, m, d);

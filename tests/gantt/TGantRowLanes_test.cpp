@@ -212,7 +212,8 @@ TEST_F(RowLanes, AHandlerThatPushesChangesLetsTheRowSettle) {
 // are neither asked about nor given a lane; the others still get theirs.
 TEST_F(RowLanes, ItemsAHandlerDeletesAreLeftOutOfTheWalk) {
     std::vector<TkvDataEntity_GantTime*> items;
-    for (int k = 0; k < 6; ++k) items.push_back(At(8 + 0.1 * k, 12));
+    for (int k = 0; k < 6; ++k)
+        items.push_back(At(8 + 0.1 * k, 12));
     std::vector<TkvDataEntity*> asked, gone;
     gant->OnCollisionDetected = TOnCollisionDetected::Closure([&](TkvGant_ComBasic*, TkvDataEntity* e, int) {
         asked.push_back(e);
@@ -229,7 +230,8 @@ TEST_F(RowLanes, ItemsAHandlerDeletesAreLeftOutOfTheWalk) {
     asked.resize(std::min<size_t>(asked.size(), 5));
     EXPECT_EQ(asked, (std::vector<TkvDataEntity*>{items[0], items[1], items[3], items[4], items[5]}));
     EXPECT_EQ(gone.size(), 2u);
-    for (int k : {0, 1, 4, 5}) EXPECT_GT(items[k]->SubCol, 0) << k;
+    for (int k : {0, 1, 4, 5})
+        EXPECT_GT(items[k]->SubCol, 0) << k;
     EXPECT_EQ(RowOf(node)->SubColCount, 4);
 }
 
@@ -242,7 +244,8 @@ TEST_F(RowLanes, RowsOfOnePassShareWorkers) {
         firsts.push_back(Item(nodes.back(), 8 * Hour, 10 * Hour));
         Item(nodes.back(), 9 * Hour, 11 * Hour);
     }
-    for (auto* n : nodes) RowOf(n)->SetCollisionDetect(true);
+    for (auto* n : nodes)
+        RowOf(n)->SetCollisionDetect(true);
     int most = 0;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     auto settled = [&] {
@@ -258,7 +261,8 @@ TEST_F(RowLanes, RowsOfOnePassShareWorkers) {
     }
     ASSERT_TRUE(settled());
     EXPECT_LT(most, 50);
-    for (auto* item : firsts) EXPECT_EQ(item->SubCol, 2);
+    for (auto* item : firsts)
+        EXPECT_EQ(item->SubCol, 2);
     EXPECT_EQ(TTimeDistinctGenericThread::WorkerCount(), 0);
 }
 
@@ -456,7 +460,8 @@ TEST_F(RowLaneHandBack, ARowComputedAgainLeavesItsSharedWorkerToTheOthers) {
 
 // A waiting row that goes leaves the queue of waiting rows.
 TEST_F(RowLanes, AWaitingRowThatGoesIsForgotten) {
-    for (int i = 0; i < 50; ++i) held.push_back(new TTimeDistinctGenericThread);
+    for (int i = 0; i < 50; ++i)
+        held.push_back(new TTimeDistinctGenericThread);
     TkvDataEntity_Tree* other = Node(nullptr, "other");
     Item(other, 8 * Hour, 10 * Hour);
     Item(other, 9 * Hour, 11 * Hour);

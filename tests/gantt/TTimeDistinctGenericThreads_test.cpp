@@ -254,13 +254,15 @@ TEST_F(LaneWorkers, SharedWorkersDeliverOnlyToTheJobsStillHeld) {
         start(Rows / 2, Rows);
         // Some rows are asked for again at once, some let go.
         start(round % 7, round % 7 + 5);
-        for (int r = round % 5; r < Rows; r += 9) TTimeDistinctGenericThread::ReleaseJob(jobs[static_cast<size_t>(r)]);
+        for (int r = round % 5; r < Rows; r += 9)
+            TTimeDistinctGenericThread::ReleaseJob(jobs[static_cast<size_t>(r)]);
         CheckSynchronize();
         TDoLater::RunQueue();
     }
     ASSERT_TRUE(PumpUntil([&] { return TTimeDistinctGenericThread::WorkerCount() == 0; }));
     EXPECT_EQ(stale.load(), 0);
-    for (TLaneJob* job : jobs) EXPECT_EQ(job, nullptr);
+    for (TLaneJob* job : jobs)
+        EXPECT_EQ(job, nullptr);
 }
 
 } // namespace

@@ -130,7 +130,8 @@ void OneRowOfOverlappingItems() {
     std::vector<double> alone;
     for (int round = 0; round < 5; ++round) {
         TDistinctTimeHolderList holders;
-        for (int i = 0; i < n; ++i) holders.AddHolder("", static_cast<uint64_t>(i + 1), day0 + i / 1440.0, stop);
+        for (int i = 0; i < n; ++i)
+            holders.AddHolder("", static_cast<uint64_t>(i + 1), day0 + i / 1440.0, stop);
         auto t = Clock::now();
         TTimeDistinctGeneric(&holders).Compute();
         alone.push_back(Ms(Clock::now() - t));
@@ -175,11 +176,13 @@ void ManyRows() {
     chart.gant->EndUpdate();
     PumpUntil([] { return TDoLater::Count() == 0; });
     std::vector<TGantRow*> switched;
-    for (TkvDataEntity_Tree* node : chart.nodes) switched.push_back(chart.gant->RowList->FindRowFromTreeNode(node));
+    for (TkvDataEntity_Tree* node : chart.nodes)
+        switched.push_back(chart.gant->RowList->FindRowFromTreeNode(node));
     TLaneWorkerPool::ResetLongestPass();
     TGantLaneScheduler::ResetLongestPass();
     auto start = Clock::now();
-    for (TGantRow* row : switched) row->SetCollisionDetect(true);
+    for (TGantRow* row : switched)
+        row->SetCollisionDetect(true);
     auto switchedAt = Clock::now();
     Stretches longest = PumpUntil([&] { return TDoLater::Count() == 0 && chart.Settled(); });
     Metric("lanes_100000_rows_switch_ms", Ms(switchedAt - start));
